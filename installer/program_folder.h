@@ -1,0 +1,8 @@
+// The worker's Start-menu step: the program folder below the user's Programs
+// folder and its twelve shortcuts, made with the shell-link object.
+#pragma once
+
+// Runs on the worker thread after the product's files are installed;
+// `destination_path` is the installation directory of the frozen settings.
+// Reports nothing: a folder or shortcut that cannot be made is skipped.
+void create_program_folder(const char* destination_path);
