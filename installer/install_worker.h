@@ -1,0 +1,24 @@
+// The installation worker: lists the archive, extracts it member by member
+// into the chosen folders, carries the earlier installation over, copies the
+// documentation and libraries, rewrites the options file's paths, makes the
+// Start-menu folder, removes obsolete files, reports, and posts
+// UM_INSTALL_FINISHED to the dialog.
+#pragma once
+
+#include "installer/imisc/install_settings.h"
+#include "installer/imisc/path_settings.h"
+
+// What the worker works with: the dialog's records and the enabled state of
+// boxes 303-305 as they were when "Install" was pressed. Later edits of the
+// dialog's fields never reach a running worker.
+struct WorkerSettings {
+  InstallSettings settings;
+  EarlierInstallation earlier;
+  int convert_options_enabled = 0;    // box 303 was enabled
+  int convert_phonebook_enabled = 0;  // box 304 was enabled
+  int copy_scripts_enabled = 0;       // box 305 was enabled
+};
+
+// Starts the worker on its own thread with a copy of `frozen`. Returns 1 when
+// the thread was created, 0 when it could not be (nothing was started).
+int start_install_worker(const WorkerSettings& frozen);
