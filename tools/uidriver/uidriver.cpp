@@ -41,6 +41,11 @@
 //                                at its caret (each handled before the next)
 //   expect-focus ID              control ID of the dialog gets the keyboard focus
 //   send-dialog MESSAGE FIRST SECOND  send a message to the dialog itself, print its result
+//   toggle ID                    click check box ID and wait until the program has handled it
+//   wait-windows N               wait until the program has N visible top-level windows
+//                                (a message box that was answered has gone)
+//   wait-enabled ID 0|1          wait until control ID is enabled (1) or disabled (0)
+//   wait-answered                wait until the box last answered or closed has gone
 //
 // Waits give up after 15 seconds.
 #include <windows.h>
@@ -61,6 +66,7 @@ PROCESS_INFORMATION g_process{};
 bool g_started = false;
 HWND g_dialog = nullptr;
 HWND g_box = nullptr;
+HWND g_answered = nullptr;  // the last box answered or closed
 
 std::string utf8(const std::wstring& text) {
   if (text.empty()) return {};
@@ -504,6 +510,7 @@ int main() {
     } else if (step == "close-box") {
       if (g_box == nullptr) fail("no message box (wait-box first)");
       PostMessageW(g_box, WM_SYSCOMMAND, SC_CLOSE, 0);
+      g_answered = g_box;
       g_box = nullptr;
     } else if (step == "answer") {
       need(left, 1, "answer");
@@ -514,6 +521,7 @@ int main() {
       }
       if (chosen == nullptr) fail("answer: no button \"%s\"", arg(1).c_str());
       PostMessageW(chosen, BM_CLICK, 0, 0);
+      g_answered = g_box;
       g_box = nullptr;
       used = 1;
     } else if (step == "pause") {
@@ -574,6 +582,31 @@ int main() {
       }
       std::printf("uidriver: result %lld\n", static_cast<long long>(result));
       used = 3;
+    } else if (step == "toggle") {
+      need(left, 1, "toggle");
+      // Sent, not posted: the box's handler has run when the answer comes.
+      DWORD_PTR result = 0;
+      if (!SendMessageTimeoutW(control(number(1)), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &result))
+        fail("toggle: no answer");
+      used = 1;
+    } else if (step == "wait-windows") {
+      need(left, 1, "wait-windows");
+      const auto count = static_cast<std::size_t>(number(1));
+      wait_for(("wait-windows " + arg(1)).c_str(),
+               [&]() -> HWND { return program_windows().size() == count ? g_dialog : nullptr; });
+      used = 1;
+    } else if (step == "wait-enabled") {
+      need(left, 2, "wait-enabled");
+      HWND c = control(number(1));
+      const bool want = number(2) != 0;
+      wait_for(("wait-enabled " + arg(1) + " " + arg(2)).c_str(),
+               [&]() -> HWND { return (IsWindowEnabled(c) != FALSE) == want ? c : nullptr; });
+      used = 2;
+    } else if (step == "wait-answered") {
+      if (g_answered == nullptr) fail("wait-answered: no box was answered");
+      wait_for("wait-answered", [&]() -> HWND {
+        return IsWindow(g_answered) && IsWindowVisible(g_answered) ? nullptr : g_dialog;
+      });
     } else {
       fail("unknown step \"%s\"", step.c_str());
     }
