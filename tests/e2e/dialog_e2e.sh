@@ -88,6 +88,9 @@ expect_boxes() {  # 303 304 305
 }
 
 x11_settings
+# The profile is the prefix's, shared with every other case: leave no
+# earlier installation behind for them.
+trap 'profile - 0 >/dev/null' EXIT
 
 case "$case_name" in
   home_path_keyed)
