@@ -76,6 +76,15 @@ write_lines() {  # directory version download upload capture script options
   printf 'VER%s\n%s\nX\n%s\nX\n%s\n%s\n%s\n' "$2" "$3" "$4" "$5" "$6" "$7" >"$1/OPTIONS/VOKPATH.DAT"
 }
 
+# An earlier installation (in $old) of a version, found through HomePath
+# and also the destination, holding an option file of the old name.
+earlier_with_old_options() {  # version
+  old="$work/earlier"
+  write_keyed "$old" "$1" DL UP LOG SCR OPTIONS
+  printf 'old options\n' >"$old/OPTIONS/VOKPHONE.OPT"
+  profile "$(winpath "$old")" 1
+}
+
 # The five data folders shown: log, options, script, upload, download.
 expect_folders() {  # log options script upload download
   folder_steps=(expect-text 310 "$1" expect-text 311 "$2" expect-text 312 "$3" expect-text 318 "$4"
@@ -251,11 +260,7 @@ case "$case_name" in
     # An earlier beta version: "Install" asks first (No is the default).
     # No: nothing starts, not even the renaming of old option files. Yes:
     # the installation goes on to start the worker.
-    old="$work/beta"
-    old_win="$(winpath "$old")"
-    write_keyed "$old" 2.60 DL UP LOG SCR OPTIONS
-    printf 'old options\n' >"$old/OPTIONS/VOKPHONE.OPT"
-    profile "$old_win" 1
+    earlier_with_old_options 2.60
     beta=$'You are about to upgrade from a beta-version.  This is *NOT* recommended.\r\rDo you REALLY want to proceed?'
     drive env VOK_FAIL_THREADS=1 start "$exe" - wait-dialog "$caption" \
       click 1 wait-box expect-box-title Information expect-box-text "$beta" expect-box-buttons "Yes|No" \
@@ -267,14 +272,17 @@ case "$case_name" in
     [ -f "$old/OPTIONS/standard.vph" ] || { echo "Yes did not go on to rename the old option files"; exit 1; }
     ;;
   beta_no_keeps_files)
-    old="$work/beta"
-    old_win="$(winpath "$old")"
-    write_keyed "$old" 2.99 DL UP LOG SCR OPTIONS
-    printf 'old options\n' >"$old/OPTIONS/VOKPHONE.OPT"
-    profile "$old_win" 1
+    earlier_with_old_options 2.99
     drive env VOK_FAIL_THREADS=1 start "$exe" - wait-dialog "$caption" \
-      click 1 wait-box answer No wait-windows 1 click 2 wait-exit 0
+      click 1 wait-box expect-box-title Information answer No wait-windows 1 click 2 wait-exit 0
     [ ! -e "$old/OPTIONS/standard.vph" ] || { echo "No still renamed the old option files"; exit 1; }
+    ;;
+  not_beta_no_question)
+    # 3.00 is no beta: "Install" goes straight on to the worker's start.
+    earlier_with_old_options 3.00
+    drive env VOK_FAIL_THREADS=1 start "$exe" - wait-dialog "$caption" \
+      click 1 wait-box expect-box-title Error answer OK click 2 wait-exit 0
+    [ -f "$old/OPTIONS/standard.vph" ] || { echo "the old option files were not renamed"; exit 1; }
     ;;
   cancel_before_install)
     # "Cancel" and close before "Install": dismissed at once, exit code 0,
