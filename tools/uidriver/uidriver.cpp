@@ -550,7 +550,8 @@ int main() {
       HWND field = control(number(1));
       for (wchar_t c : from_utf8(arg(2))) {
         DWORD_PTR result = 0;
-        if (!SendMessageTimeoutW(field, WM_CHAR, c, 1, SMTO_ABORTIFHUNG, 5000, &result)) fail("type: no answer");
+        if (!SendMessageTimeoutW(field, WM_CHAR, c, 1, SMTO_ABORTIFHUNG, 5000, &result))
+          fail("type: no answer");
       }
       used = 2;
     } else if (step == "expect-focus") {
