@@ -266,7 +266,7 @@ case "$case_name" in
       click 1 wait-box expect-box-title Information expect-box-text "$beta" expect-box-buttons "Yes|No" \
       expect-box-default No answer No wait-windows 1 expect-enabled 1 1 \
       click 1 wait-box expect-box-text "$beta" close-box wait-windows 1 \
-      click 1 wait-box expect-box-text "$beta" answer Yes wait-answered \
+      click 1 wait-box expect-box-text "$beta" reply Yes \
       wait-box expect-box-title Error expect-box-text "An error occurred during install - installation aborted!" \
       answer OK click 2 wait-exit 0
     [ -f "$old/OPTIONS/standard.vph" ] || { echo "Yes did not go on to rename the old option files"; exit 1; }

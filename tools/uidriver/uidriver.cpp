@@ -42,10 +42,10 @@
 //   expect-focus ID              control ID of the dialog gets the keyboard focus
 //   send-dialog MESSAGE FIRST SECOND  send a message to the dialog itself, print its result
 //   toggle ID                    click check box ID and wait until the program has handled it
-//   wait-windows N               wait until the program has N visible top-level windows
-//                                (a message box that was answered has gone)
 //   wait-enabled ID 0|1          wait until control ID is enabled (1) or disabled (0)
-//   wait-answered                wait until the box last answered or closed has gone
+//   reply BUTTON                 like answer, then wait until the box has gone, so
+//                                that the next wait-box cannot meet it closing
+//   wait-windows N               wait until the program has N visible top-level windows
 //
 // Waits give up after 15 seconds.
 #include <windows.h>
@@ -66,7 +66,6 @@ PROCESS_INFORMATION g_process{};
 bool g_started = false;
 HWND g_dialog = nullptr;
 HWND g_box = nullptr;
-HWND g_answered = nullptr;  // the last box answered or closed
 
 std::string utf8(const std::wstring& text) {
   if (text.empty()) return {};
@@ -510,7 +509,6 @@ int main() {
     } else if (step == "close-box") {
       if (g_box == nullptr) fail("no message box (wait-box first)");
       PostMessageW(g_box, WM_SYSCOMMAND, SC_CLOSE, 0);
-      g_answered = g_box;
       g_box = nullptr;
     } else if (step == "answer") {
       need(left, 1, "answer");
@@ -521,7 +519,6 @@ int main() {
       }
       if (chosen == nullptr) fail("answer: no button \"%s\"", arg(1).c_str());
       PostMessageW(chosen, BM_CLICK, 0, 0);
-      g_answered = g_box;
       g_box = nullptr;
       used = 1;
     } else if (step == "pause") {
@@ -590,12 +587,6 @@ int main() {
       if (!SendMessageTimeoutW(control(number(1)), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &result))
         fail("toggle: no answer");
       used = 1;
-    } else if (step == "wait-windows") {
-      need(left, 1, "wait-windows");
-      const auto count = static_cast<std::size_t>(number(1));
-      wait_for(("wait-windows " + arg(1)).c_str(),
-               [&]() -> HWND { return program_windows().size() == count ? g_dialog : nullptr; });
-      used = 1;
     } else if (step == "wait-enabled") {
       need(left, 2, "wait-enabled");
       HWND c = control(number(1));
@@ -603,11 +594,33 @@ int main() {
       wait_for(("wait-enabled " + arg(1) + " " + arg(2)).c_str(),
                [&]() -> HWND { return (IsWindowEnabled(c) != FALSE) == want ? c : nullptr; });
       used = 2;
-    } else if (step == "wait-answered") {
-      if (g_answered == nullptr) fail("wait-answered: no box was answered");
-      wait_for("wait-answered", [&]() -> HWND {
-        return IsWindow(g_answered) && IsWindowVisible(g_answered) ? nullptr : g_dialog;
-      });
+    } else if (step == "reply") {
+      need(left, 1, "reply");
+      if (g_box == nullptr) fail("no message box (wait-box first)");
+      HWND box = g_box;
+      HWND chosen = nullptr;
+      for (HWND b : box_buttons(box)) {
+        if (without_ampersand(window_text(b)) == from_utf8(arg(1))) chosen = b;
+      }
+      if (chosen == nullptr) fail("reply: no button \"%s\"", arg(1).c_str());
+      PostMessageW(chosen, BM_CLICK, 0, 0);
+      g_box = nullptr;
+      const DWORD start = GetTickCount();
+      while (IsWindow(box) && IsWindowVisible(box)) {
+        if (GetTickCount() - start > wait_limit_ms) fail("reply: the box stays");
+        Sleep(poll_ms);
+      }
+      used = 1;
+    } else if (step == "wait-windows") {
+      need(left, 1, "wait-windows");
+      const DWORD start = GetTickCount();
+      while (static_cast<int>(program_windows().size()) != number(1)) {
+        if (GetTickCount() - start > wait_limit_ms) {
+          fail("wait-windows: %zu visible windows, expected %d", program_windows().size(), number(1));
+        }
+        Sleep(poll_ms);
+      }
+      used = 1;
     } else {
       fail("unknown step \"%s\"", step.c_str());
     }
