@@ -66,24 +66,38 @@ void read_up_to(const sys::FileHandle& file, char* buffer, unsigned count) {
   }
 }
 
+// Where the edit control goes in a client area, in the layer's coordinates:
+// over all of it, its border just outside the left, bottom and top edges.
+struct ControlPlace {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+ControlPlace text_control_place(const OsRect& client) {
+  return ControlPlace{-1, -1, client.right - client.left + 1, client.top - client.bottom + 2};
+}
+
+// Made in its final place at once: a window created at its final size gets
+// no size message to move the control there.
 void text_window_created(OsWindow window) {
   ++text_windows_open;
   OsRect client{};
   os_QueryWinClRect(window, &client);
-  OsWindow text = os_CreateControl(edit_class, "x", window, text_control_styles, 0, 0, client.right - client.left,
-                                   client.top - client.bottom, text_control_id);
+  const ControlPlace place = text_control_place(client);
+  OsWindow text = os_CreateControl(edit_class, "x", window, text_control_styles, place.x, place.y, place.width,
+                                   place.height, text_control_id);
   if (text != nullptr) os_SetFontNameSize(text, text_font);
 }
 
-// The edit control over the whole client area, its border just outside the
-// left, top and bottom edges.
 void text_window_resized(OsWindow window) {
   OsWindow text = os_SubWin(window, text_control_id);
   if (text == nullptr) return;
   OsRect client{};
   os_QueryWinClRect(window, &client);
-  os_SetWinPos(text, OS_BEHIND_KEEP, -1, -1, client.right - client.left + 1, client.top - client.bottom + 2,
-               OS_SWP_SIZE | OS_SWP_MOVE);
+  const ControlPlace place = text_control_place(client);
+  os_SetWinPos(text, OS_BEHIND_KEEP, place.x, place.y, place.width, place.height, OS_SWP_SIZE | OS_SWP_MOVE);
 }
 
 void text_window_destroyed() {

@@ -210,6 +210,20 @@ case "$case_name" in
     profile="$("$run" cmd /c echo %USERPROFILE% </dev/null 2>/dev/null | tr -d '\r')"
     [[ "$profile" == *:* ]] || fail "no USERPROFILE (\"$profile\")"
     menu="$(unix_path "$profile\\vok-menu-test")"
+    # value => get_programs_folder's result and folder
+    for entry in "REG_EXPAND_SZ|%USERPROFILE%\vok-menu-test\|1 $profile\vok-menu-test" \
+      "REG_SZ|%USERPROFILE%\vok-menu-test|1 $profile\vok-menu-test" \
+      "REG_SZ|%USERPROFILE%\vok-menu-test\\\\|1 $profile\vok-menu-test\\" \
+      "REG_SZ|C:\\|1 C:"; do
+      IFS='|' read -r type value expected <<<"$entry"
+      set_programs_value "$type" "$value"
+      got="$("$run" "$VOK_SHELL_PROBE_EXE" programs </dev/null 2>/dev/null | tr -d '\r')"
+      [ "$got" = "$expected" ] || fail "Programs \"$value\" ($type) gives \"$got\", expected \"$expected\""
+    done
+    delete_programs_value
+    got="$("$run" "$VOK_SHELL_PROBE_EXE" programs </dev/null 2>/dev/null | tr -d '\r')"
+    [ "$got" = "0 " ] || fail "no Programs value gives \"$got\", expected \"0 \""
+    # The shortcuts in the expanded folder.
     rm -rf "$menu" && mkdir -p "$menu"
     set_programs_value REG_EXPAND_SZ '%USERPROFILE%\vok-menu-test\'
     run_folder_step 2 4 "$destination"
@@ -277,7 +291,7 @@ EOF
   viewer_windows)
     # Seven windows, FIRST.DOC on top, each a step further; the texts; no
     # word wrap; the edit control over the client area after resizing.
-    steps=(start "$probe" - wait-window ShowTextWindow FIRST.DOC wait-windows 8
+    steps=(start-with "$probe" - viewer wait-window ShowTextWindow FIRST.DOC wait-windows 8
       expect-stack ShowTextWindow "FIRST.DOC|OVERVIEW.DOC|ORDERING.DOC|CARDS.DOC|TROUBLE.DOC|HISTORY.DOC|TOOLKIT.DOC")
     n=1
     for name in TOOLKIT.DOC HISTORY.DOC TROUBLE.DOC CARDS.DOC ORDERING.DOC OVERVIEW.DOC FIRST.DOC; do
@@ -300,7 +314,7 @@ EOF
     ;;
   viewer_close_order)
     # Closed in a mixed order, the dialog and the program stay until the last.
-    steps=(start "$probe" - wait-window ShowTextWindow FIRST.DOC wait-windows 8)
+    steps=(start-with "$probe" - viewer wait-window ShowTextWindow FIRST.DOC wait-windows 8)
     open=8
     for name in TROUBLE.DOC FIRST.DOC TOOLKIT.DOC CARDS.DOC OVERVIEW.DOC HISTORY.DOC; do
       open=$((open - 1))
@@ -315,13 +329,13 @@ EOF
     rm -f "$work/setup/"{TOOLKIT,HISTORY,OVERVIEW,FIRST}.DOC
     rm -f "$work/setup/TROUBLE.DOC" && mkdir "$work/setup/TROUBLE.DOC"
     # shellcheck disable=SC2046
-    drive start "$probe" - wait-window ShowTextWindow ORDERING.DOC wait-windows 3 \
+    drive start-with "$probe" - viewer wait-window ShowTextWindow ORDERING.DOC wait-windows 3 \
       expect-stack ShowTextWindow "ORDERING.DOC|CARDS.DOC" \
       expect-window-rect $(place 2) expect-child-text 257 "$(doc ORDERING.DOC)" 16384 close-window \
       wait-window ShowTextWindow CARDS.DOC expect-window-rect $(place 1) \
       expect-child-text 257 "$(doc CARDS.DOC)" 16384 wait-dialog "shell probe" close-window wait-exit 0
     rm -f "$work/setup/"*.DOC && rmdir "$work/setup/TROUBLE.DOC"
-    drive start "$probe" - wait-exit 0
+    drive start-with "$probe" - viewer wait-exit 0
     ;;
   viewer_screenshot)
     # The seven windows as people see them, in the build tree.
@@ -335,7 +349,7 @@ EOF
       import -window root -display "$display" "$shots/viewer.png" >/dev/null 2>&1
       : >"$work/done"
     ) &
-    steps=(start "$probe" - wait-window ShowTextWindow FIRST.DOC wait-windows 8
+    steps=(start-with "$probe" - viewer wait-window ShowTextWindow FIRST.DOC wait-windows 8
       pause "$(winpath "$work/ready")" "$(winpath "$work/done")")
     for name in FIRST.DOC OVERVIEW.DOC ORDERING.DOC CARDS.DOC TROUBLE.DOC HISTORY.DOC TOOLKIT.DOC; do
       steps+=(wait-window ShowTextWindow "$name" close-window)

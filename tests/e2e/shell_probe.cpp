@@ -7,6 +7,8 @@
 //       hidden dialog runs modally; then the dialog shows itself, captioned
 //       "shell probe", with the status line as the step left it. Closing
 //       it ends the probe.
+//   shell_probe.exe programs
+//       prints get_programs_folder's result and folder: "1 C:\...".
 //   shell_probe.exe viewer
 //       the dialog shows itself, captioned "shell probe", and calls
 //       show_documents as the main dialog does after the installation; when
@@ -15,6 +17,8 @@
 //
 // Exit code 0 after the dialog was dismissed, 2 on bad arguments, 3 when the
 // dialog could not be made.
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,6 +77,12 @@ std::intptr_t probe_dialog_procedure(OsWindow dialog, unsigned message, std::uin
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "programs") == 0) {
+    std::array<char, path_size> folder{};
+    const int read = get_programs_folder(folder.data(), static_cast<int>(folder.size()));
+    std::printf("%d %s\n", read, folder.data());
+    return 0;
+  }
   if (argc == 2 && std::strcmp(argv[1], "viewer") == 0) {
     g_viewer = true;
   } else if (argc == 4 && std::strcmp(argv[1], "folder") == 0) {

@@ -224,7 +224,9 @@ TEST_F(TextViewer, ASessionLeavesNothingBehind) {
     const int descriptor = next_descriptor(probe);
     show_documents();
     ASSERT_EQ(text_windows_open, 7);
-    EXPECT_EQ(os_TestThreadWindows(), windows + 14) << "seven windows with an edit control each";
+    // Seven windows with an edit control each; the system may add a window
+    // of its own to a thread that has windows (Wine's input method window).
+    EXPECT_GE(os_TestThreadWindows(), windows + 14);
     const OsObject used = os_TestQueryFont(
         os_SubWin(os_TestFindWindow(text_window_class, "FIRST.DOC"), text_control_id), nullptr, 0, nullptr);
     if (session == 0) font = used;
