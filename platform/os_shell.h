@@ -35,28 +35,40 @@ inline constexpr OsError OS_OK = 0;
   return result >= 0;
 }
 
-// --- registry --------------------------------------------------------------
-
-// An open registry key; closed when the owner goes.
-class OsRegKey {
+// A move-only owner of one system pointer, freed by `Free` when the owner
+// goes or takes another.
+template <void (*Free)(void*)>
+class OsOwned {
  public:
-  OsRegKey() = default;
-  OsRegKey(const OsRegKey&) = delete;
-  OsRegKey& operator=(const OsRegKey&) = delete;
-  OsRegKey(OsRegKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
-  OsRegKey& operator=(OsRegKey&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.key_, nullptr));
+  OsOwned() = default;
+  explicit OsOwned(void* pointer) : pointer_(pointer) {}
+  OsOwned(const OsOwned&) = delete;
+  OsOwned& operator=(const OsOwned&) = delete;
+  OsOwned(OsOwned&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
+  OsOwned& operator=(OsOwned&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.pointer_, nullptr));
     return *this;
   }
-  ~OsRegKey() { reset(); }
+  ~OsOwned() { reset(); }
 
-  [[nodiscard]] void* get() const { return key_; }
-  [[nodiscard]] bool valid() const { return key_ != nullptr; }
-  void reset(void* key = nullptr);
+  [[nodiscard]] void* get() const { return pointer_; }
+  [[nodiscard]] bool valid() const { return pointer_ != nullptr; }
+  void reset(void* pointer = nullptr) {
+    if (pointer_ != nullptr) Free(pointer_);
+    pointer_ = pointer;
+  }
 
  private:
-  void* key_ = nullptr;  // HKEY
+  void* pointer_ = nullptr;
 };
+
+void os_CloseRegKey(void* key);             // RegCloseKey
+void os_ReleaseComInterface(void* object);  // IUnknown::Release
+
+// --- registry --------------------------------------------------------------
+
+// An open registry key (HKEY).
+using OsRegKey = OsOwned<os_CloseRegKey>;
 
 // Opens `subkey` below HKEY_CURRENT_USER for reading, creating it when it is
 // missing. Returns 0 or the system's error code (`key` then stays closed).
@@ -128,19 +140,10 @@ class OsComApartment {
 // setter returns the interface's result.
 class OsShellLink {
  public:
-  OsShellLink() = default;
-  OsShellLink(const OsShellLink&) = delete;
-  OsShellLink& operator=(const OsShellLink&) = delete;
-  OsShellLink(OsShellLink&& other) noexcept : link_(std::exchange(other.link_, nullptr)) {}
-  OsShellLink& operator=(OsShellLink&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.link_, nullptr));
-    return *this;
-  }
-  ~OsShellLink() { reset(); }
-
   // Creates the object (in-process server); releases one held before.
   [[nodiscard]] OsComResult create();
-  [[nodiscard]] bool valid() const { return link_ != nullptr; }
+  [[nodiscard]] bool valid() const { return link_.valid(); }
+  void reset() { link_.reset(); }
 
   [[nodiscard]] OsComResult set_path(const char* path);
   [[nodiscard]] OsComResult set_arguments(const char* arguments);
@@ -152,8 +155,6 @@ class OsShellLink {
   // released on every path. Returns the first failing result.
   [[nodiscard]] OsComResult save(const char16_t* file);
 
-  void reset(void* link = nullptr);
-
  private:
-  void* link_ = nullptr;  // IShellLinkA*
+  OsOwned<os_ReleaseComInterface> link_;  // IShellLinkA
 };

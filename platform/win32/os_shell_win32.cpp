@@ -26,25 +26,8 @@ constexpr GUID shell_link_a_interface = {
 constexpr GUID persist_file_interface = {
     0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
-// Owner of one interface pointer of this file's own use.
-template <typename Interface>
-class ComRef {
- public:
-  ComRef() = default;
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  ~ComRef() {
-    if (pointer_ != nullptr) pointer_->Release();
-  }
-  Interface* get() const { return pointer_; }
-  void** out() { return reinterpret_cast<void**>(&pointer_); }
-
- private:
-  Interface* pointer_ = nullptr;
-};
-
-IShellLinkA* link_of(void* link) {
-  return static_cast<IShellLinkA*>(link);
+IShellLinkA* link_of(const OsOwned<os_ReleaseComInterface>& link) {
+  return static_cast<IShellLinkA*>(link.get());
 }
 
 OsError clear_on_failure(OsError error, char* out, int size) {
@@ -56,9 +39,12 @@ OsError clear_on_failure(OsError error, char* out, int size) {
 
 // --- registry --------------------------------------------------------------
 
-void OsRegKey::reset(void* key) {
-  if (key_ != nullptr) RegCloseKey(static_cast<HKEY>(key_));
-  key_ = key;
+void os_CloseRegKey(void* key) {
+  RegCloseKey(static_cast<HKEY>(key));
+}
+
+void os_ReleaseComInterface(void* object) {
+  static_cast<IUnknown*>(object)->Release();
 }
 
 OsError os_RegOpenUserKey(const char* subkey, OsRegKey& key) {
@@ -155,44 +141,40 @@ void OsComApartment::release() {
   owned_ = false;
 }
 
-void OsShellLink::reset(void* link) {
-  if (link_ != nullptr) link_of(link_)->Release();
-  link_ = link;
-}
-
 OsComResult OsShellLink::create() {
-  reset();
+  link_.reset();
   void* created = nullptr;
   const HRESULT result =
       CoCreateInstance(shell_link_class, nullptr, CLSCTX_INPROC_SERVER, shell_link_a_interface, &created);
-  if (SUCCEEDED(result)) reset(created);
+  if (SUCCEEDED(result)) link_.reset(created);
   return result;
 }
 
 OsComResult OsShellLink::set_path(const char* path) {
-  return link_ != nullptr ? link_of(link_)->SetPath(path) : E_POINTER;
+  return link_.valid() ? link_of(link_)->SetPath(path) : E_POINTER;
 }
 
 OsComResult OsShellLink::set_arguments(const char* arguments) {
-  return link_ != nullptr ? link_of(link_)->SetArguments(arguments) : E_POINTER;
+  return link_.valid() ? link_of(link_)->SetArguments(arguments) : E_POINTER;
 }
 
 OsComResult OsShellLink::set_working_directory(const char* directory) {
-  return link_ != nullptr ? link_of(link_)->SetWorkingDirectory(directory) : E_POINTER;
+  return link_.valid() ? link_of(link_)->SetWorkingDirectory(directory) : E_POINTER;
 }
 
 OsComResult OsShellLink::set_description(const char* description) {
-  return link_ != nullptr ? link_of(link_)->SetDescription(description) : E_POINTER;
+  return link_.valid() ? link_of(link_)->SetDescription(description) : E_POINTER;
 }
 
 OsComResult OsShellLink::set_icon_location(const char* path, int index) {
-  return link_ != nullptr ? link_of(link_)->SetIconLocation(path, index) : E_POINTER;
+  return link_.valid() ? link_of(link_)->SetIconLocation(path, index) : E_POINTER;
 }
 
 OsComResult OsShellLink::save(const char16_t* file) {
-  if (link_ == nullptr) return E_POINTER;
-  ComRef<IPersistFile> persist;
-  const HRESULT result = link_of(link_)->QueryInterface(persist_file_interface, persist.out());
+  if (!link_.valid()) return E_POINTER;
+  void* queried = nullptr;
+  const HRESULT result = link_of(link_)->QueryInterface(persist_file_interface, &queried);
   if (FAILED(result)) return result;
-  return persist.get()->Save(reinterpret_cast<const wchar_t*>(file), TRUE);
+  const OsOwned<os_ReleaseComInterface> persist(queried);
+  return static_cast<IPersistFile*>(persist.get())->Save(reinterpret_cast<const wchar_t*>(file), TRUE);
 }
