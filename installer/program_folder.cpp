@@ -88,7 +88,8 @@ void create_program_folder(const char* destination_path) {
   os_SetWindowText(os_SubWin(main_dialog, ID_STATUS_LINE), message_text(MSG_STATUS_FOLDER));
 
   PathText name{};
-  if (!program_folder_name(name, message_text(TEXT_FOLDER_NAME), os_QuerySysValue(1) == platform_windows_nt) ||
+  if (!program_folder_name(name, message_text(TEXT_FOLDER_NAME),
+                           os_QuerySysValue(1) == platform_windows_nt) ||
       os_Cp850ToAnsi(name.data(), name.data(), path_size_int) != OS_OK) {
     return;
   }

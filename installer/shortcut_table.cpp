@@ -54,7 +54,8 @@ bool shortcut_fields(const ShortcutRow& row, const char* destination, const char
   out = ShortcutFields{};
   bool fits = true;
   if (!shortcut_searches_target(row)) {
-    fits = join_path(out.target, destination, without_mark(row.target)) && copy_text(out.arguments, row.arguments);
+    fits = join_path(out.target, destination, without_mark(row.target)) &&
+           copy_text(out.arguments, row.arguments);
   } else if (found_program != nullptr) {
     fits = copy_text(out.target, found_program) && copy_text(out.arguments, row.arguments);
   } else {

@@ -61,7 +61,8 @@ struct ShortcutFields {
 // is where the icon files lie. False when a text would not fit: that
 // shortcut is skipped rather than pointed somewhere else.
 [[nodiscard]] bool shortcut_fields(const ShortcutRow& row, const char* destination, const char* found_program,
-                                   const char* order_prefix, const char* setup_directory, ShortcutFields& out);
+                                   const char* order_prefix, const char* setup_directory,
+                                   ShortcutFields& out);
 
 // The program folder's name: `pattern` (TEXT_FOLDER_NAME, code page 850) with
 // " NT" on Windows NT and "'95" otherwise. False when it would not fit.

@@ -86,8 +86,8 @@ void text_window_created(OsWindow window) {
   OsRect client{};
   os_QueryWinClRect(window, &client);
   const ControlPlace place = text_control_place(client);
-  OsWindow text = os_CreateControl(edit_class, "x", window, text_control_styles, place.x, place.y, place.width,
-                                   place.height, text_control_id);
+  OsWindow text = os_CreateControl(edit_class, "x", window, text_control_styles, place.x, place.y,
+                                   place.width, place.height, text_control_id);
   if (text != nullptr) os_SetFontNameSize(text, text_font);
 }
 
@@ -128,7 +128,8 @@ void open_text_window(const char* text, const char* title) {
   const int step = os_QuerySysValue(sys_sizing_frame) + os_QuerySysValue(sys_caption_height);
   const int offset = step * text_windows_created;
   const int x = offset;
-  const int y = screen_height / 4 - offset;  // lower edge, upwards: the top edge lies `offset` below the screen's
+  const int y =
+      screen_height / 4 - offset;  // lower edge, upwards: the top edge lies `offset` below the screen's
   const int width = 3 * screen_width / 4;
   const int height = 3 * screen_height / 4;
 

@@ -16,20 +16,20 @@
 #include "platform/os_layer.h"
 
 // Raw system message numbers seen by the program's window procedures.
-inline constexpr unsigned OS_WM_CREATE = 1;    // the window exists; its procedure makes the children
-inline constexpr unsigned OS_WM_DESTROY = 2;   // the window is going; its children still exist
-inline constexpr unsigned OS_WM_SIZE = 5;      // the client area has a new size
-inline constexpr unsigned OS_WM_CLOSE = 16;    // the user asked to close (close box, system menu)
+inline constexpr unsigned OS_WM_CREATE = 1;   // the window exists; its procedure makes the children
+inline constexpr unsigned OS_WM_DESTROY = 2;  // the window is going; its children still exist
+inline constexpr unsigned OS_WM_SIZE = 5;     // the client area has a new size
+inline constexpr unsigned OS_WM_CLOSE = 16;   // the user asked to close (close box, system menu)
 
 // Control styles (child is implied).
 inline constexpr unsigned OS_CTL_VISIBLE = 0x0001;
-inline constexpr unsigned OS_CTL_BORDER = 0x0002;         // a one-pixel frame
-inline constexpr unsigned OS_CTL_VSCROLL = 0x0004;        // a vertical scroll bar
-inline constexpr unsigned OS_CTL_HSCROLL = 0x0008;        // a horizontal scroll bar
-inline constexpr unsigned OS_CTL_MULTILINE = 0x0010;      // edit: several lines
-inline constexpr unsigned OS_CTL_READONLY = 0x0020;       // edit: the user cannot change the text
-inline constexpr unsigned OS_CTL_AUTOHSCROLL = 0x0040;    // edit: long lines scroll, never wrap
-inline constexpr unsigned OS_CTL_AUTOVSCROLL = 0x0080;    // edit: the caret's line scrolls into view
+inline constexpr unsigned OS_CTL_BORDER = 0x0002;       // a one-pixel frame
+inline constexpr unsigned OS_CTL_VSCROLL = 0x0004;      // a vertical scroll bar
+inline constexpr unsigned OS_CTL_HSCROLL = 0x0008;      // a horizontal scroll bar
+inline constexpr unsigned OS_CTL_MULTILINE = 0x0010;    // edit: several lines
+inline constexpr unsigned OS_CTL_READONLY = 0x0020;     // edit: the user cannot change the text
+inline constexpr unsigned OS_CTL_AUTOHSCROLL = 0x0040;  // edit: long lines scroll, never wrap
+inline constexpr unsigned OS_CTL_AUTOVSCROLL = 0x0080;  // edit: the caret's line scrolls into view
 
 // A control of system class `class_name` ("EDIT") with `text`, `styles`
 // (OS_CTL_*) and child id `id` in `parent`. Returns 0 on failure.

@@ -27,8 +27,8 @@
 #include <cstdint>
 #include <utility>
 
-using OsError = std::uint32_t;      // a Win32 error code; 0 = success
-using OsComResult = std::int32_t;   // an HRESULT; negative = failure
+using OsError = std::uint32_t;     // a Win32 error code; 0 = success
+using OsComResult = std::int32_t;  // an HRESULT; negative = failure
 inline constexpr OsError OS_OK = 0;
 
 [[nodiscard]] inline bool os_ComSucceeded(OsComResult result) {

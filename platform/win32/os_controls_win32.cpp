@@ -45,8 +45,8 @@ OsWindow os_CreateControl(const char* class_name, const char* text, OsWindow par
   RECT client{};
   GetClientRect(owner, &client);
   const int top = (client.bottom - client.top) - (y + height);
-  return CreateWindowExA(0, class_name, text != nullptr ? text : "", system_style(styles), x, top, width, height,
-                         owner, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+  return CreateWindowExA(0, class_name, text != nullptr ? text : "", system_style(styles), x, top, width,
+                         height, owner, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                          static_cast<HINSTANCE>(os_layer_module()), nullptr);
 }
 

@@ -30,8 +30,8 @@ std::u16string wide_of_ansi(const char* ansi) {
 TEST(OsShell, FolderNamesReachTheAnsiCodePageAsTheirCharacters) {
   // Every language's folder name, converted in place as the Start-menu step
   // does: the same characters as the catalogue's code page 850 text.
-  for (const CatalogueEntry& entry : {message_table[TEXT_FOLDER_NAME], message_table[TEXT_ORDER_FROM],
-                                      message_table[MSG_STATUS_FOLDER]}) {
+  for (const CatalogueEntry& entry :
+       {message_table[TEXT_FOLDER_NAME], message_table[TEXT_ORDER_FROM], message_table[MSG_STATUS_FOLDER]}) {
     for (const char* text : entry.text) {
       std::array<char, 260> buffer{};
       std::copy(text, text + std::char_traits<char>::length(text) + 1, buffer.begin());
@@ -46,7 +46,8 @@ TEST(OsShell, ConversionsRefuseWhatDoesNotFit) {
   EXPECT_NE(os_Cp850ToAnsi("VOK f\201r Windows NT", small.data(), static_cast<int>(small.size())), OS_OK);
   EXPECT_EQ(small[0], '\0');
   std::array<char16_t, 4> wide{};
-  EXPECT_NE(os_AnsiToWide("four", wide.data(), static_cast<int>(wide.size())), OS_OK) << "no room for the terminator";
+  EXPECT_NE(os_AnsiToWide("four", wide.data(), static_cast<int>(wide.size())), OS_OK)
+      << "no room for the terminator";
   EXPECT_EQ(os_AnsiToWide("two", wide.data(), static_cast<int>(wide.size())), OS_OK);
   EXPECT_EQ(std::u16string(wide.data()), u"two");
 }
@@ -62,7 +63,8 @@ TEST(OsShell, EnvironmentReferencesAreExpandedOrRefused) {
   EXPECT_STREQ(out.data(), "%VOK_NOT_SET_ANYWHERE%");
   // Too long for the buffer: refused, not cut.
   std::array<char, 6> small{};
-  EXPECT_EQ(os_ExpandEnvironment("%WINDIR%", small.data(), static_cast<int>(small.size())), error_insufficient_buffer);
+  EXPECT_EQ(os_ExpandEnvironment("%WINDIR%", small.data(), static_cast<int>(small.size())),
+            error_insufficient_buffer);
   EXPECT_EQ(small[0], '\0');
 }
 
@@ -82,7 +84,8 @@ TEST(OsShell, SearchPathFindsNotepadAndNothingElse) {
 
 TEST(OsShell, RegistryReadsFailCleanly) {
   OsRegKey key;
-  ASSERT_EQ(os_RegOpenUserKey("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", key), OS_OK);
+  ASSERT_EQ(os_RegOpenUserKey("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", key),
+            OS_OK);
   ASSERT_TRUE(key.valid());
   std::array<char, 260> value{};
   value[0] = 'x';

@@ -21,8 +21,8 @@ struct ExpectedShortcut {
 };
 
 std::string describe(const ShortcutFields& f) {
-  return std::string("name \"") + f.display_name.data() + "\", target \"" + f.target.data() + "\", arguments \"" +
-         f.arguments.data() + "\", icon \"" + f.icon.data() + "\"";
+  return std::string("name \"") + f.display_name.data() + "\", target \"" + f.target.data() +
+         "\", arguments \"" + f.arguments.data() + "\", icon \"" + f.icon.data() + "\"";
 }
 
 void expect_fields(const ShortcutFields& got, const ExpectedShortcut& want, int row) {
@@ -53,8 +53,8 @@ TEST(ShortcutTable, EveryRowWithNotepadFound) {
   for (std::size_t i = 0; i < shortcut_table.size(); ++i) {
     const ShortcutRow& row = shortcut_table[i];
     ShortcutFields fields;
-    ASSERT_TRUE(shortcut_fields(row, destination, shortcut_searches_target(row) ? notepad : nullptr, "Order from ",
-                                setup_directory, fields))
+    ASSERT_TRUE(shortcut_fields(row, destination, shortcut_searches_target(row) ? notepad : nullptr,
+                                "Order from ", setup_directory, fields))
         << "row " << i;
     expect_fields(fields, expected[i], static_cast<int>(i));
   }
@@ -62,8 +62,8 @@ TEST(ShortcutTable, EveryRowWithNotepadFound) {
 
 TEST(ShortcutTable, WithoutNotepadADocumentShortcutOpensTheDocument) {
   ShortcutFields fields;
-  ASSERT_TRUE(shortcut_fields(shortcut_table[1], "E:\\Programs\\VOK\\", nullptr, "Order from ", "D:\\SETUP",
-                              fields));
+  ASSERT_TRUE(
+      shortcut_fields(shortcut_table[1], "E:\\Programs\\VOK\\", nullptr, "Order from ", "D:\\SETUP", fields));
   expect_fields(fields, {"First.doc", "E:\\Programs\\VOK\\FIRST.DOC", "", "D:\\SETUP\\sc_doc.ico"}, 1);
 }
 
@@ -91,8 +91,8 @@ TEST(ShortcutTable, TextsThatDoNotFitSkipTheShortcut) {
   const std::string long_directory = "C:\\" + std::string(252, 'd');  // 255 characters
   ShortcutFields fields;
   // The target: 255 + "\VOK.EXE" is 263 characters.
-  EXPECT_FALSE(shortcut_fields(shortcut_table[0], long_directory.c_str(), nullptr, "Order from ", setup_directory,
-                               fields));
+  EXPECT_FALSE(shortcut_fields(shortcut_table[0], long_directory.c_str(), nullptr, "Order from ",
+                               setup_directory, fields));
   // The document itself, when Notepad is missing: 255 + "\FIRST.DOC".
   EXPECT_FALSE(shortcut_fields(shortcut_table[1], long_directory.c_str(), nullptr, "Order from ",
                                setup_directory, fields));
@@ -142,10 +142,10 @@ TEST(ProgramsFolder, UsableOnlyBelowARoot) {
       {"C:\\", false},
       {"C:\\\\", false},
       {"\\", false},
-      {"\\Programs", false},   // the current drive's root: the setup medium
-      {"Programs", false},     // relative: the setup directory
-      {"%NOT_SET%", false},    // an unknown reference stays unexpanded
-      {"C:Programs", false},   // relative to drive C's current directory
+      {"\\Programs", false},  // the current drive's root: the setup medium
+      {"Programs", false},    // relative: the setup directory
+      {"%NOT_SET%", false},   // an unknown reference stays unexpanded
+      {"C:Programs", false},  // relative to drive C's current directory
       {"\\\\server\\share", false},
       {"\\\\server\\share\\", false},
       {"\\\\server", false},

@@ -68,13 +68,17 @@ class TextViewer : public ::testing::Test {
     // FIRST.DOC fills more than the buffer; HISTORY.DOC holds a zero byte;
     // TROUBLE.DOC has a line far wider than any window.
     std::string first;
-    while (first.size() < 20000) first += numbered_lines("FIRST.DOC", 1) + std::string(40, 'a' + first.size() % 26);
+    while (first.size() < 20000)
+      first += numbered_lines("FIRST.DOC", 1) + std::string(40, 'a' + first.size() % 26);
     first.resize(20000);
     contents_["FIRST.DOC"] = first;
     contents_["HISTORY.DOC"] = numbered_lines("HISTORY.DOC", 3) + std::string(1, '\0') + "after the zero\r\n";
     contents_["TROUBLE.DOC"] = numbered_lines("TROUBLE.DOC", 2) + std::string(600, 'w') + "\r\nlast\r\n";
     for (const char* name : documents) {
-      if (contents_.count(name) == 0) contents_[name] = numbered_lines(name, 5) + "caf\xE9 \xFC" "ber\r\n";
+      if (contents_.count(name) == 0)
+        contents_[name] = numbered_lines(name, 5) +
+                          "caf\xE9 \xFC"
+                          "ber\r\n";
     }
   }
 
@@ -133,13 +137,15 @@ TEST_F(TextViewer, SevenDocumentsSevenWindows) {
     if (first_font == nullptr) first_font = font;
     EXPECT_EQ(font, first_font) << name << ": one font for every window";
   }
-  EXPECT_EQ(window_text(os_SubWin(os_TestFindWindow(text_window_class, "FIRST.DOC"), text_control_id), 30000).size(),
+  EXPECT_EQ(window_text(os_SubWin(os_TestFindWindow(text_window_class, "FIRST.DOC"), text_control_id), 30000)
+                .size(),
             16384u);
   // No word wrap: the 600-character line stays one line.
   OsWindow trouble = os_SubWin(os_TestFindWindow(text_window_class, "TROUBLE.DOC"), text_control_id);
   EXPECT_EQ(os_SendMsg(trouble, em_getlinecount, 0, 0), 5);
 
-  for (const char* name : documents) os_SendMsg(os_TestFindWindow(text_window_class, name), OS_WM_CLOSE, 0, 0);
+  for (const char* name : documents)
+    os_SendMsg(os_TestFindWindow(text_window_class, name), OS_WM_CLOSE, 0, 0);
   EXPECT_EQ(text_windows_open, 0);
 }
 
@@ -231,7 +237,8 @@ TEST_F(TextViewer, ASessionLeavesNothingBehind) {
         os_SubWin(os_TestFindWindow(text_window_class, "FIRST.DOC"), text_control_id), nullptr, 0, nullptr);
     if (session == 0) font = used;
     EXPECT_EQ(used, font) << "session " << session;
-    for (const char* name : documents) os_SendMsg(os_TestFindWindow(text_window_class, name), OS_WM_CLOSE, 0, 0);
+    for (const char* name : documents)
+      os_SendMsg(os_TestFindWindow(text_window_class, name), OS_WM_CLOSE, 0, 0);
     EXPECT_EQ(text_windows_open, 0);
     EXPECT_EQ(os_TestThreadWindows(), windows) << "session " << session;
     EXPECT_EQ(os_TestLiveDrawingObjects(), drawing_objects) << "session " << session;

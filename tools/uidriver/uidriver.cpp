@@ -574,8 +574,9 @@ int main() {
       if (static_cast<int>(code) != number(1)) fail("wait-exit: exit code %lu, expected %d", code, number(1));
       used = 1;
     } else if (step == "metrics") {
-      std::printf("uidriver: metrics %d %d %d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                  GetSystemMetrics(SM_CYCAPTION), GetSystemMetrics(SM_CYSIZEFRAME));
+      std::printf("uidriver: metrics %d %d %d %d\n", GetSystemMetrics(SM_CXSCREEN),
+                  GetSystemMetrics(SM_CYSCREEN), GetSystemMetrics(SM_CYCAPTION),
+                  GetSystemMetrics(SM_CYSIZEFRAME));
     } else if (step == "wait-window") {
       need(left, 2, "wait-window");
       const std::wstring class_name = from_utf8(arg(1));
@@ -594,7 +595,8 @@ int main() {
       for (HWND w : program_windows()) {  // EnumWindows goes from the top of the z-order down
         if (class_of(w) == class_name) titles += (titles.empty() ? L"" : L"|") + window_text(w);
       }
-      if (titles != from_utf8(arg(2))) fail("expect-stack: %s, expected \"%s\"", shown(titles).c_str(), arg(2).c_str());
+      if (titles != from_utf8(arg(2)))
+        fail("expect-stack: %s, expected \"%s\"", shown(titles).c_str(), arg(2).c_str());
       used = 2;
     } else if (step == "expect-window-rect") {
       need(left, 4, "expect-window-rect");
@@ -611,14 +613,14 @@ int main() {
       const std::string expected = file_start(arg(2), static_cast<std::size_t>(number(3)));
       std::string text(expected.size() + 64, '\0');
       DWORD_PTR copied = 0;
-      SendMessageTimeoutA(window_child(number(1)), WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                          SMTO_ABORTIFHUNG, 5000, &copied);
+      SendMessageTimeoutA(window_child(number(1)), WM_GETTEXT, text.size(),
+                          reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &copied);
       text.resize(std::strlen(text.c_str()));
       if (text != expected) {
         std::size_t first = 0;
         while (first < text.size() && first < expected.size() && text[first] == expected[first]) ++first;
-        fail("expect-child-text %d: %zu bytes, expected %zu; they differ from byte %zu", number(1), text.size(),
-             expected.size(), first);
+        fail("expect-child-text %d: %zu bytes, expected %zu; they differ from byte %zu", number(1),
+             text.size(), expected.size(), first);
       }
       used = 3;
     } else if (step == "expect-child-lines") {
@@ -641,8 +643,8 @@ int main() {
       for (int k = 0; k < 4; ++k) {
         if (margins[k] != number(2 + static_cast<std::size_t>(k))) {
           fail("expect-child-margins %d: %ld %ld %ld %ld (client %ldx%ld), expected %d %d %d %d", number(1),
-               margins[0], margins[1], margins[2], margins[3], client.right, client.bottom, number(2), number(3),
-               number(4), number(5));
+               margins[0], margins[1], margins[2], margins[3], client.right, client.bottom, number(2),
+               number(3), number(4), number(5));
         }
       }
       used = 5;
