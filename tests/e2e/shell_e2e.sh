@@ -120,7 +120,7 @@ expect_lnk() {  # file field value
 
 # A folder below the prefix's own Programs folder, emptied of earlier runs.
 fresh_default_folder() {  # name
-  rm -rf "$default_programs/$1"
+  rm -rf "${default_programs:?}/$1"
   printf '%s' "$default_programs/$1"
 }
 
@@ -210,6 +210,7 @@ case "$case_name" in
     profile="$("$run" cmd /c echo %USERPROFILE% </dev/null 2>/dev/null | tr -d '\r')"
     [[ "$profile" == *:* ]] || fail "no USERPROFILE (\"$profile\")"
     menu="$(unix_path "$profile\\vok-menu-test")"
+    [ -n "$menu" ] || fail "no Unix path for $profile"
     # value => get_programs_folder's result and folder
     for entry in "REG_EXPAND_SZ|%USERPROFILE%\vok-menu-test\|1 $profile\vok-menu-test" \
       "REG_SZ|%USERPROFILE%\vok-menu-test|1 $profile\vok-menu-test" \
@@ -295,17 +296,16 @@ EOF
       expect-stack ShowTextWindow "FIRST.DOC|OVERVIEW.DOC|ORDERING.DOC|CARDS.DOC|TROUBLE.DOC|HISTORY.DOC|TOOLKIT.DOC")
     n=1
     for name in TOOLKIT.DOC HISTORY.DOC TROUBLE.DOC CARDS.DOC ORDERING.DOC OVERVIEW.DOC FIRST.DOC; do
-      # shellcheck disable=SC2046
-      steps+=(wait-window ShowTextWindow "$name" expect-window-rect $(place $n)
+      read -r -a rect < <(place $n)
+      steps+=(wait-window ShowTextWindow "$name" expect-window-rect "${rect[@]}"
         expect-child-text 257 "$(doc "$name")" 16384 expect-child-margins 257 -1 -1 0 1)
       n=$((n + 1))
     done
     steps+=(wait-window ShowTextWindow TROUBLE.DOC expect-child-lines 257 7
       wait-window ShowTextWindow HISTORY.DOC expect-child-lines 257 5
       wait-window ShowTextWindow CARDS.DOC)
-    for size in "400 300" "1100 900" "150 120"; do
-      # shellcheck disable=SC2086
-      steps+=(resize-window $size expect-child-margins 257 -1 -1 0 1)
+    for size in 400x300 1100x900 150x120; do
+      steps+=(resize-window "${size%x*}" "${size#*x}" expect-child-margins 257 -1 -1 0 1)
     done
     for name in FIRST.DOC OVERVIEW.DOC ORDERING.DOC CARDS.DOC TROUBLE.DOC HISTORY.DOC TOOLKIT.DOC; do
       steps+=(wait-window ShowTextWindow "$name" close-window)
@@ -318,7 +318,7 @@ EOF
     open=8
     for name in TROUBLE.DOC FIRST.DOC TOOLKIT.DOC CARDS.DOC OVERVIEW.DOC HISTORY.DOC; do
       open=$((open - 1))
-      steps+=(wait-window ShowTextWindow "$name" close-window wait-windows $open wait-dialog "shell probe")
+      steps+=(wait-window ShowTextWindow "$name" close-window wait-windows "$open" wait-dialog "shell probe")
     done
     steps+=(expect-stack ShowTextWindow ORDERING.DOC wait-window ShowTextWindow ORDERING.DOC close-window)
     drive "${steps[@]}" wait-exit 0
