@@ -11,7 +11,6 @@
 // strings and an array they do not need again.
 #include "engine/engine_main.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -151,9 +150,6 @@ bool allocate_run_buffers(EngineState& s) {
 int engine_run(EngineState& s, int argc, char** argv) {
   reset_run_options(s.opt);
   s.wild.names_refused = 0;
-  std::signal(SIGINT, on_fatal_signal);
-  std::signal(SIGTERM, on_fatal_signal);
-  std::signal(SIGSEGV, on_fatal_signal);
 
   int r;
   if (argc < 1 || argv == nullptr) return print_usage(s, 1);

@@ -16,5 +16,6 @@ int print_usage(const EngineState& s, int error);
 // end together before n), else -1 or 1 by the case-folded characters.
 [[nodiscard]] int names_equal_nocase(const char* a, const char* b, int n);
 
-// Handler of interrupt, termination and segmentation violation.
+// Handler of interrupt, termination and segmentation violation. The `unpak`
+// program installs it; the engine never does (see unpak_main.cpp).
 void on_fatal_signal(int signal_number);
