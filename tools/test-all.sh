@@ -5,6 +5,42 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 
+# The Windows tests start Xvfb and a wineserver for build/windows (through
+# its wine-run.sh). Whatever way this script ends (failure, Ctrl-C, kill), it
+# ends those two, and only if it started them: a display or server that was
+# already running before is left alone.
+wine_build=build/windows
+wine_prefix="${VOK_WINEPREFIX:-$PWD/$wine_build/wineprefix}"
+xvfb_pid_file="$wine_build/wine-state/xvfb.pid"
+live_xvfb() {  # the pid of the build's Xvfb when it runs
+  [ -f "$xvfb_pid_file" ] || return 1
+  local pid
+  pid=$(cat "$xvfb_pid_file")
+  kill -0 "$pid" 2>/dev/null && echo "$pid"
+}
+wineserver_socket() {  # the socket of the prefix's wineserver (named after the prefix's device and inode)
+  [ -d "$wine_prefix" ] || return 1
+  printf '/tmp/.wine-%s/server-%x-%x/socket' "$(id -u)" $(stat -c '%d %i' "$wine_prefix")
+}
+xvfb_before=$(live_xvfb || true)
+server_before=no
+socket=$(wineserver_socket || true)
+[ -n "$socket" ] && [ -S "$socket" ] && server_before=yes
+end_wine() {
+  if [ "$server_before" = no ] && [ -d "$wine_prefix" ]; then
+    WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true
+  fi
+  local pid
+  pid=$(live_xvfb || true)
+  if [ -n "$pid" ] && [ "$pid" != "$xvfb_before" ]; then
+    kill "$pid" 2>/dev/null || true
+    rm -f "$xvfb_pid_file" "$wine_build/wine-state/display"
+  fi
+}
+trap end_wine EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 jobs=$(nproc)
 werror=-DVOK_WERROR=${VOK_WERROR:-ON}
 status=0
@@ -17,7 +53,7 @@ for preset in native native-asan windows; do
   echo "=== $preset: tests"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
-[ -x build/windows/wine-stop.sh ] && build/windows/wine-stop.sh
+end_wine
 
 # Fuzz smoke: the seeds replayed as tests, then every target mutating for a
 # share of about 50 seconds in all (from a scratch copy of its seeds).
