@@ -19,7 +19,7 @@
 #include "engine/engine_main.h"
 #include "engine/engine_state.h"
 #include "engine/options.h"
-#include "platform/sys_fsops.h"
+#include "platform/sys_fileops.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #
 # usage: check_no_seams.sh PROGRAM...
 set -u
-markers=(VOK_SYSVALUE_ os_TestOverrideSysValue test_fail_text_writes fault_injection)
+markers=(VOK_SYSVALUE_ os_TestOverrideSysValue fault_strikes)
 status=0
 for program in "$@"; do
   [ -f "$program" ] || { echo "$program: no such file" >&2; status=2; continue; }
