@@ -30,6 +30,11 @@ void fault_clear_all();
 // Called by the platform's own file calls: true when the call is to fail now.
 [[nodiscard]] bool fault_strikes(Fault fault);
 
+// The write faults together, for the platform's write calls: how many of
+// count bytes a write may store now (0 on a full disk, half on a short
+// write, else all of them).
+[[nodiscard]] unsigned fault_write_allowance(unsigned count);
+
 }  // namespace sys
 
 #endif

@@ -37,6 +37,12 @@ bool fault_strikes(Fault fault) {
   return true;
 }
 
+unsigned fault_write_allowance(unsigned count) {
+  if (fault_strikes(Fault::full_disk)) return 0;
+  if (fault_strikes(Fault::short_write)) return count / 2;
+  return count;
+}
+
 }  // namespace sys
 
 #endif

@@ -45,11 +45,7 @@ long read(int fd, void* buffer, unsigned count) {
 long write(int fd, const void* buffer, unsigned count) {
   // A short write is reported as such: the caller decides (disk full?).
 #if defined(VOK_TEST_SEAMS)
-  if (fault_strikes(Fault::full_disk)) {
-    errno = ENOSPC;
-    return 0;
-  }
-  if (fault_strikes(Fault::short_write)) count /= 2;
+  if (count > 0 && (count = fault_write_allowance(count)) == 0) errno = ENOSPC;
 #endif
   const char* p = static_cast<const char*>(buffer);
   unsigned done = 0;
