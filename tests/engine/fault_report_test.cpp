@@ -25,6 +25,7 @@
 
 namespace {
 
+#if !defined(_WIN32)
 // Read at run time, so the compiler cannot see the null page and replace the
 // store with a trap instruction of its own.
 volatile std::uintptr_t unmapped_address = 16;
@@ -36,6 +37,7 @@ void run_engine_then_fault() {
   *reinterpret_cast<volatile int*>(unmapped_address) = 1;
   std::_Exit(101);  // not reached
 }
+#endif
 
 TEST(FaultReport, FaultAfterAnEngineRunReachesTheSanitizerOrTheSystem) {
 #if defined(_WIN32)
