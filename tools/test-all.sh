@@ -18,14 +18,19 @@ live_xvfb() {  # the pid of the build's Xvfb when it runs
   pid=$(cat "$xvfb_pid_file")
   kill -0 "$pid" 2>/dev/null && echo "$pid"
 }
-wineserver_socket() {  # the socket of the prefix's wineserver (named after the prefix's device and inode)
+wineserver_runs() {  # the prefix's server socket exists (named after the prefix's device and inode;
+                    # under /tmp/.wine-UID, or a /tmp/wine-XXXXXX directory of its own)
   [ -d "$wine_prefix" ] || return 1
-  printf '/tmp/.wine-%s/server-%x-%x/socket' "$(id -u)" $(stat -c '%d %i' "$wine_prefix")
+  local name socket
+  name=$(printf 'server-%x-%x' $(stat -c '%d %i' "$wine_prefix"))
+  for socket in "/tmp/.wine-$(id -u)/$name/socket" /tmp/wine-*/"$name"/socket; do
+    [ -S "$socket" ] && return 0
+  done
+  return 1
 }
 xvfb_before=$(live_xvfb || true)
 server_before=no
-socket=$(wineserver_socket || true)
-[ -n "$socket" ] && [ -S "$socket" ] && server_before=yes
+wineserver_runs && server_before=yes
 end_wine() {
   if [ "$server_before" = no ] && [ -d "$wine_prefix" ]; then
     WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true
