@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 #include "engine/methods/inflate_internal.h"
 
@@ -148,20 +149,72 @@ int decode_one_careful(EngineState& s, const DecodeEntry* literal_table, unsigne
   return 0;
 }
 
+// Packs one level of a decoding table at `at` in `out`, and its sub-tables
+// after `used`. False when they do not fit.
+bool pack_level(const DecodeEntry* table, unsigned width, std::span<std::uint32_t> out, unsigned at,
+                unsigned& used) {
+  for (unsigned i = 0; i < (1u << width); ++i) {
+    const DecodeEntry& e = table[i];
+    std::uint32_t packed;
+    if (e.op == OP_LITERAL) {
+      packed = FAST_LITERAL | std::uint32_t{e.value} << 16 | e.bits;
+    } else if (e.op == OP_END_OF_BLOCK) {
+      packed = FAST_SPECIAL | FAST_END | e.bits;
+    } else if (e.op == OP_INVALID) {
+      packed = FAST_SPECIAL;
+    } else if (e.op > OP_LINK_BASE) {
+      const unsigned sub_width = e.op - OP_LINK_BASE;
+      const unsigned sub_at = used;
+      if (out.size() - used < (std::size_t{1} << sub_width)) return false;
+      used += 1u << sub_width;
+      if (!pack_level(e.next, sub_width, out, sub_at, used)) return false;
+      packed = FAST_SPECIAL | FAST_LINK | sub_at << 16 | sub_width << 8 | e.bits;
+    } else {
+      packed = std::uint32_t{e.value} << 16 | std::uint32_t{e.bits} << 8 | (e.bits + e.op);
+    }
+    out[at + i] = packed;
+  }
+  return true;
+}
+
+bool pack_table(const DecodeEntry* table, unsigned bits, std::span<std::uint32_t> out) {
+  if (table == nullptr) {
+    out[0] = FAST_SPECIAL;  // width 0: every lookup meets this invalid entry
+    return true;
+  }
+  unsigned used = 1u << bits;
+  return used <= out.size() && pack_level(table, bits, out, 0, used);
+}
+
 }  // namespace
+
+void pack_fast_tables(const DecodeEntry* literal_table, unsigned literal_bits, const DecodeEntry* distance_table,
+                      unsigned distance_bits, InflateFastTables& fast) {
+  fast.literal_bits = literal_table != nullptr ? literal_bits : 0;
+  fast.distance_bits = distance_table != nullptr ? distance_bits : 0;
+  fast.usable = pack_table(literal_table, literal_bits, fast.literal) &&
+                pack_table(distance_table, distance_bits, fast.distance);
+}
 
 int decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
                        const DecodeEntry* distance_table, unsigned distance_bits) {
   // Without literal/length codes there is not even an end of block.
   if (literal_table == nullptr) return inflate_bad_data;
   InflateState& st = s.inflate;
+  const InflateFastTables* fast = &st.fixed_fast;  // packed when the fixed tables were built
+  if (literal_table != st.fixed_literal_table) {
+    pack_fast_tables(literal_table, literal_bits, distance_table, distance_bits, st.block_fast);
+    fast = &st.block_fast;
+  }
+  const std::uint32_t* const lit = fast->literal.data();
+  const std::uint32_t* const dist = fast->distance.data();
   std::uint8_t* const window = s.out.output_window.data();
-  const std::uint64_t literal_mask = (std::uint64_t{1} << literal_bits) - 1;
-  const std::uint64_t distance_mask = (std::uint64_t{1} << distance_bits) - 1;
+  const std::uint64_t literal_mask = (std::uint64_t{1} << fast->literal_bits) - 1;
+  const std::uint64_t distance_mask = (std::uint64_t{1} << fast->distance_bits) - 1;
 
   for (;;) {
     const long input_avail = std::min(s.in.input_left, s.in.compressed_left);
-    if (input_avail >= 8 && st.window_pos <= window_fast_limit) {
+    if (input_avail >= 8 && st.window_pos <= window_fast_limit && fast->usable) {
       const std::uint8_t* in_next = s.in.input_pos;
       const std::uint8_t* const in_last = in_next + (input_avail - 8);  // last start of an 8-byte load
       std::uint8_t* out = window + st.window_pos;
@@ -170,12 +223,13 @@ int decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigne
       unsigned count = st.inflate_bit_count;
       int status = 0;  // 0 go on, 1 end of block, -1 bad data
 
-      // Each round starts with the accumulator refilled to 56+ bits by one
-      // unaligned load, which never reaches past the member's data. The
-      // entry of the next code is looked up ahead, while the previous symbol
-      // is still being stored or copied: a round consumes at most 48 bits, and
-      // the bits above `count` are the stream's own next bits (the load filled
-      // all 64), so the 9 bits of that first-level lookup are always there.
+      // The one refill rule: each round starts with the accumulator refilled
+      // to 56+ bits by one unaligned load, which never reaches past the
+      // member's data. A round consumes at most 48 bits (a 15-bit length code
+      // with 5 extra bits, a 15-bit distance code with 13), and the bits above
+      // `count` are the stream's own next bits (the load filled all 64), so
+      // the next code's first-level lookup (at most 11 bits), made while the
+      // previous symbol is still being stored or copied, always has its bits.
       auto refill = [&] {
         bits |= load64(in_next) << count;
         in_next += (63 - count) >> 3;
@@ -186,69 +240,74 @@ int decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigne
         refill();
         return true;
       };
-      auto consume = [&](unsigned n) {
-        bits >>= n;
-        count -= n;
+      // Drops the bits an entry accounts for (its low byte).
+      auto consume = [&](std::uint32_t entry) {
+        bits >>= entry & 0xFF;
+        count -= entry & 0xFF;
       };
-      refill();
-      const DecodeEntry* e = &literal_table[bits & literal_mask];
-      do {
-        if (e->op == OP_LITERAL) {
-          // Up to three literals per refill: each code takes at most 15 bits,
-          // which leaves the next lookup its 9 bits.
-          consume(e->bits);
-          *out++ = static_cast<std::uint8_t>(e->value);
-          e = &literal_table[bits & literal_mask];
-          if (e->op != OP_LITERAL) continue;
-          consume(e->bits);
-          *out++ = static_cast<std::uint8_t>(e->value);
-          e = &literal_table[bits & literal_mask];
-          if (e->op != OP_LITERAL) continue;
-          consume(e->bits);
-          *out++ = static_cast<std::uint8_t>(e->value);
-          e = &literal_table[bits & literal_mask];
-          continue;
-        }
-        while (e->op > OP_LITERAL) {
-          if (e->op == OP_INVALID) [[unlikely]] {
-            status = -1;
-            break;
-          }
-          consume(e->bits);
-          e = &e->next[bits & ((std::uint64_t{1} << (e->op - OP_LINK_BASE)) - 1)];
-        }
-        if (status != 0) break;
-        consume(e->bits);
-        if (e->op == OP_LITERAL) {
-          *out++ = static_cast<std::uint8_t>(e->value);
-          e = &literal_table[bits & literal_mask];
-          continue;
-        }
-        if (e->op == OP_END_OF_BLOCK) [[unlikely]] {
-          status = 1;
-          break;
-        }
-        const unsigned length = e->value + static_cast<unsigned>(bits & ((std::uint64_t{1} << e->op) - 1));
-        consume(e->op);
+      // Base plus extra bits of a length or distance entry, from the
+      // accumulator as it was before the entry's bits were dropped.
+      auto value_of = [](std::uint32_t entry, std::uint64_t before) {
+        const std::uint64_t field = before & ((std::uint64_t{1} << (entry & 0xFF)) - 1);
+        return (entry >> 16) + static_cast<unsigned>(field >> ((entry >> 8) & 0xF));
+      };
+      auto is_literal = [](std::uint32_t entry) { return static_cast<std::int32_t>(entry) < 0; };
 
-        if (distance_table == nullptr) [[unlikely]] {
-          status = -1;
-          break;
+      refill();
+      std::uint32_t e = lit[bits & literal_mask];
+      do {
+        if (is_literal(e)) {
+          // Up to three literals per refill: each code takes at most 15 bits,
+          // which leaves the next lookup its bits.
+          consume(e);
+          *out++ = static_cast<std::uint8_t>(e >> 16);
+          e = lit[bits & literal_mask];
+          if (!is_literal(e)) continue;
+          consume(e);
+          *out++ = static_cast<std::uint8_t>(e >> 16);
+          e = lit[bits & literal_mask];
+          if (!is_literal(e)) continue;
+          consume(e);
+          *out++ = static_cast<std::uint8_t>(e >> 16);
+          e = lit[bits & literal_mask];
+          continue;
         }
-        e = &distance_table[bits & distance_mask];
-        while (e->op > OP_LITERAL) {
-          if (e->op == OP_INVALID) [[unlikely]] {
+        if (e & FAST_SPECIAL) [[unlikely]] {
+          while (e & FAST_LINK) {
+            consume(e);
+            e = lit[(e >> 16) + (bits & ((std::uint64_t{1} << ((e >> 8) & 0xF)) - 1))];
+          }
+          if (is_literal(e)) {
+            consume(e);
+            *out++ = static_cast<std::uint8_t>(e >> 16);
+            e = lit[bits & literal_mask];
+            continue;
+          }
+          if (e & FAST_SPECIAL) {
+            status = (e & FAST_END) ? 1 : -1;
+            consume(e);
+            break;
+          }
+        }
+        std::uint64_t before = bits;
+        consume(e);
+        const unsigned length = value_of(e, before);
+
+        e = dist[bits & distance_mask];
+        if (e & FAST_SPECIAL) [[unlikely]] {
+          while (e & FAST_LINK) {
+            consume(e);
+            e = dist[(e >> 16) + (bits & ((std::uint64_t{1} << ((e >> 8) & 0xF)) - 1))];
+          }
+          if (e & FAST_SPECIAL) {
             status = -1;
             break;
           }
-          consume(e->bits);
-          e = &e->next[bits & ((std::uint64_t{1} << (e->op - OP_LINK_BASE)) - 1)];
         }
-        if (status != 0) break;
-        consume(e->bits);
-        const unsigned distance = e->value + static_cast<unsigned>(bits & ((std::uint64_t{1} << e->op) - 1));
-        consume(e->op);
-        e = &literal_table[bits & literal_mask];
+        before = bits;
+        consume(e);
+        const unsigned distance = value_of(e, before);
+        e = lit[bits & literal_mask];
 
         const auto pos = static_cast<unsigned>(out - window);
         if (distance <= pos) [[likely]] {

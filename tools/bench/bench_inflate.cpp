@@ -1,8 +1,9 @@
 // Inflate and CRC-32 throughput, in memory, against zlib (and libdeflate for
 // reference) on the same deterministic data.
 //
-// Usage: bench_inflate [MiB] [repeats] [engine]   (defaults 100 and 5; with
-//        "engine" only the engine's inflate runs, for profiling)
+// Usage: bench_inflate [MiB] [repeats] [engine|libdeflate]   (defaults 100
+//        and 5; with "engine" or "libdeflate" only that decoder runs, for
+//        profiling)
 //        bench_inflate --write-data FILE MiB        (the uncompressed data, for
 //        the whole-process benchmark of tools/bench_inflate.sh)
 //
@@ -165,6 +166,21 @@ int main(int argc, char** argv) {
 
   int result = -1;
   std::uint32_t got = 0;
+#if VOK_HAVE_LIBDEFLATE
+  if (argc > 3 && std::strcmp(argv[3], "libdeflate") == 0) {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    Bytes out(data.size());
+    std::size_t n = 0;
+    const double t_ld = median_seconds(repeats, [&] {
+      libdeflate_deflate_decompress(d, stream.data(), stream.size(), out.data(), out.size(), &n);
+      got = libdeflate_crc32(0, out.data(), n);
+    });
+    libdeflate_free_decompressor(d);
+    std::printf("%-34s %8.0f MB/s%s\n", "libdeflate + crc32 (reference)", mb / t_ld,
+                n == data.size() && got == want_crc ? "" : "   WRONG RESULT");
+    return 0;
+  }
+#endif
   const double t_engine = median_seconds(repeats, [&] { got = engine_inflate(stream, result); });
   if (result != 0 || got != want_crc) {
     std::printf("engine inflate FAILED: result %d, crc %08x (want %08x)\n", result, got, want_crc);
