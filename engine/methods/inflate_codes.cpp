@@ -313,16 +313,16 @@ int decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigne
         if (distance <= pos) [[likely]] {
           copy_match_fast(out, distance, length);
           out += length;
-        } else if (const unsigned tail = distance - pos; length <= output_window_size - distance) {
-          // The source starts `tail` bytes before the window's end and does
-          // not reach the destination: that piece in one block, the rest from
-          // the window's start.
+        } else {
+          // The source starts `tail` bytes before the window's end: that piece
+          // in one block, the rest from the window's start. The piece lies
+          // above the destination (it may reach into it when the distance is
+          // near 32768), so a forward move is the byte-by-byte copy's result.
+          const unsigned tail = distance - pos;
           const unsigned piece = std::min(tail, length);
-          std::memcpy(out, window + output_window_size - tail, piece);
+          std::memmove(out, window + output_window_size - tail, piece);
           if (piece < length) copy_match_fast(out + piece, distance, length - piece);
           out += length;
-        } else {
-          out = window + copy_match_wrapping(s, pos, distance, length);
         }
       } while (next_round());
 
