@@ -186,6 +186,157 @@ bool pack_table(const DecodeEntry* table, unsigned bits, std::span<std::uint32_t
   return used <= out.size() && pack_level(table, bits, out, 0, used);
 }
 
+// Runs rounds of the fast path from the state's position until the input or
+// the window is near its end, or the block ends. Returns 0 to go on with the
+// careful path, 1 at the end of the block, -1 on bad data.
+[[gnu::always_inline]] inline int decode_fast(EngineState& s, const InflateFastTables& fast, long input_avail) {
+  InflateState& st = s.inflate;
+  std::uint8_t* const window = s.out.output_window.data();
+  const std::uint32_t* const lit = fast.literal.data();
+  const std::uint32_t* const dist = fast.distance.data();
+  const std::uint64_t literal_mask = (std::uint64_t{1} << fast.literal_bits) - 1;
+  const std::uint64_t distance_mask = (std::uint64_t{1} << fast.distance_bits) - 1;
+  const std::uint8_t* in_next = s.in.input_pos;
+  const std::uint8_t* const in_last = in_next + (input_avail - 8);  // last start of an 8-byte load
+  std::uint8_t* out = window + st.window_pos;
+  std::uint8_t* const out_last = window + window_fast_limit;
+  std::uint64_t bits = st.inflate_bits;
+  unsigned count = st.inflate_bit_count;
+  int status = 0;  // 0 go on, 1 end of block, -1 bad data
+
+  // The one refill rule: each round starts with the accumulator refilled
+  // to 56+ bits by one unaligned load, which never reaches past the
+  // member's data. A round consumes at most 48 bits (a 15-bit length code
+  // with 5 extra bits, a 15-bit distance code with 13), and the bits above
+  // `count` are the stream's own next bits (the load filled all 64), so
+  // the next code's first-level lookup (at most 11 bits), made while the
+  // previous symbol is still being stored or copied, always has its bits.
+  auto refill = [&] {
+    bits |= load64(in_next) << count;
+    in_next += (63 - count) >> 3;
+    count |= 56;
+  };
+  auto next_round = [&] {
+    if (in_next > in_last || out > out_last) return false;
+    refill();
+    return true;
+  };
+  // Drops the bits an entry accounts for (its low byte).
+  auto consume = [&](std::uint32_t entry) {
+    bits >>= entry & 0xFF;
+    count -= entry & 0xFF;
+  };
+  // Base plus extra bits of a length or distance entry, from the
+  // accumulator as it was before the entry's bits were dropped.
+  auto value_of = [](std::uint32_t entry, std::uint64_t before) {
+    const std::uint64_t field = before & ((std::uint64_t{1} << (entry & 0xFF)) - 1);
+    return (entry >> 16) + static_cast<unsigned>(field >> ((entry >> 8) & 0xF));
+  };
+  auto is_literal = [](std::uint32_t entry) { return static_cast<std::int32_t>(entry) < 0; };
+
+  refill();
+  std::uint32_t e = lit[bits & literal_mask];
+  do {
+    if (is_literal(e)) {
+      // Up to three literals per refill: each code takes at most 15 bits,
+      // which leaves the next lookup its bits.
+      consume(e);
+      *out++ = static_cast<std::uint8_t>(e >> 16);
+      e = lit[bits & literal_mask];
+      if (!is_literal(e)) continue;
+      consume(e);
+      *out++ = static_cast<std::uint8_t>(e >> 16);
+      e = lit[bits & literal_mask];
+      if (!is_literal(e)) continue;
+      consume(e);
+      *out++ = static_cast<std::uint8_t>(e >> 16);
+      e = lit[bits & literal_mask];
+      continue;
+    }
+    if (e & FAST_SPECIAL) [[unlikely]] {
+      while (e & FAST_LINK) {
+        consume(e);
+        e = lit[(e >> 16) + (bits & ((std::uint64_t{1} << ((e >> 8) & 0xF)) - 1))];
+      }
+      if (is_literal(e)) {
+        consume(e);
+        *out++ = static_cast<std::uint8_t>(e >> 16);
+        e = lit[bits & literal_mask];
+        continue;
+      }
+      if (e & FAST_SPECIAL) {
+        status = (e & FAST_END) ? 1 : -1;
+        consume(e);
+        break;
+      }
+    }
+    std::uint64_t before = bits;
+    consume(e);
+    const unsigned length = value_of(e, before);
+
+    e = dist[bits & distance_mask];
+    if (e & FAST_SPECIAL) [[unlikely]] {
+      while (e & FAST_LINK) {
+        consume(e);
+        e = dist[(e >> 16) + (bits & ((std::uint64_t{1} << ((e >> 8) & 0xF)) - 1))];
+      }
+      if (e & FAST_SPECIAL) {
+        status = -1;
+        break;
+      }
+    }
+    before = bits;
+    consume(e);
+    const unsigned distance = value_of(e, before);
+    e = lit[bits & literal_mask];
+
+    const auto pos = static_cast<unsigned>(out - window);
+    if (distance <= pos) [[likely]] {
+      copy_match_fast(out, distance, length);
+      out += length;
+    } else {
+      // The source starts `tail` bytes before the window's end: that piece
+      // in one block, the rest from the window's start. The piece lies
+      // above the destination (it may reach into it when the distance is
+      // near 32768), so a forward move is the byte-by-byte copy's result.
+      const unsigned tail = distance - pos;
+      const unsigned piece = std::min(tail, length);
+      std::memmove(out, window + output_window_size - tail, piece);
+      if (piece < length) copy_match_fast(out + piece, distance, length - piece);
+      out += length;
+    }
+  } while (next_round());
+
+  const long used = in_next - s.in.input_pos;
+  s.in.input_pos += used;
+  s.in.input_left -= used;
+  s.in.compressed_left -= used;
+  st.inflate_bits = bits;
+  st.inflate_bit_count = count;
+  st.window_pos = static_cast<unsigned>(out - window);
+  return status;
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// The same loop built for processors with BMI2, whose shifts and bit-field
+// extraction take a register count without the CL dance: chosen at run time.
+__attribute__((target("bmi2"))) int decode_fast_bmi2(EngineState& s, const InflateFastTables& fast,
+                                                     long input_avail) {
+  return decode_fast(s, fast, input_avail);
+}
+int decode_fast_plain(EngineState& s, const InflateFastTables& fast, long input_avail) {
+  return decode_fast(s, fast, input_avail);
+}
+int decode_fast_dispatch(EngineState& s, const InflateFastTables& fast, long input_avail) {
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  return bmi2 ? decode_fast_bmi2(s, fast, input_avail) : decode_fast_plain(s, fast, input_avail);
+}
+#else
+int decode_fast_dispatch(EngineState& s, const InflateFastTables& fast, long input_avail) {
+  return decode_fast(s, fast, input_avail);
+}
+#endif
+
 }  // namespace
 
 void pack_fast_tables(const DecodeEntry* literal_table, unsigned literal_bits, const DecodeEntry* distance_table,
@@ -206,133 +357,11 @@ int decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigne
     pack_fast_tables(literal_table, literal_bits, distance_table, distance_bits, st.block_fast);
     fast = &st.block_fast;
   }
-  const std::uint32_t* const lit = fast->literal.data();
-  const std::uint32_t* const dist = fast->distance.data();
-  std::uint8_t* const window = s.out.output_window.data();
-  const std::uint64_t literal_mask = (std::uint64_t{1} << fast->literal_bits) - 1;
-  const std::uint64_t distance_mask = (std::uint64_t{1} << fast->distance_bits) - 1;
 
   for (;;) {
     const long input_avail = std::min(s.in.input_left, s.in.compressed_left);
     if (input_avail >= 8 && st.window_pos <= window_fast_limit && fast->usable) {
-      const std::uint8_t* in_next = s.in.input_pos;
-      const std::uint8_t* const in_last = in_next + (input_avail - 8);  // last start of an 8-byte load
-      std::uint8_t* out = window + st.window_pos;
-      std::uint8_t* const out_last = window + window_fast_limit;
-      std::uint64_t bits = st.inflate_bits;
-      unsigned count = st.inflate_bit_count;
-      int status = 0;  // 0 go on, 1 end of block, -1 bad data
-
-      // The one refill rule: each round starts with the accumulator refilled
-      // to 56+ bits by one unaligned load, which never reaches past the
-      // member's data. A round consumes at most 48 bits (a 15-bit length code
-      // with 5 extra bits, a 15-bit distance code with 13), and the bits above
-      // `count` are the stream's own next bits (the load filled all 64), so
-      // the next code's first-level lookup (at most 11 bits), made while the
-      // previous symbol is still being stored or copied, always has its bits.
-      auto refill = [&] {
-        bits |= load64(in_next) << count;
-        in_next += (63 - count) >> 3;
-        count |= 56;
-      };
-      auto next_round = [&] {
-        if (in_next > in_last || out > out_last) return false;
-        refill();
-        return true;
-      };
-      // Drops the bits an entry accounts for (its low byte).
-      auto consume = [&](std::uint32_t entry) {
-        bits >>= entry & 0xFF;
-        count -= entry & 0xFF;
-      };
-      // Base plus extra bits of a length or distance entry, from the
-      // accumulator as it was before the entry's bits were dropped.
-      auto value_of = [](std::uint32_t entry, std::uint64_t before) {
-        const std::uint64_t field = before & ((std::uint64_t{1} << (entry & 0xFF)) - 1);
-        return (entry >> 16) + static_cast<unsigned>(field >> ((entry >> 8) & 0xF));
-      };
-      auto is_literal = [](std::uint32_t entry) { return static_cast<std::int32_t>(entry) < 0; };
-
-      refill();
-      std::uint32_t e = lit[bits & literal_mask];
-      do {
-        if (is_literal(e)) {
-          // Up to three literals per refill: each code takes at most 15 bits,
-          // which leaves the next lookup its bits.
-          consume(e);
-          *out++ = static_cast<std::uint8_t>(e >> 16);
-          e = lit[bits & literal_mask];
-          if (!is_literal(e)) continue;
-          consume(e);
-          *out++ = static_cast<std::uint8_t>(e >> 16);
-          e = lit[bits & literal_mask];
-          if (!is_literal(e)) continue;
-          consume(e);
-          *out++ = static_cast<std::uint8_t>(e >> 16);
-          e = lit[bits & literal_mask];
-          continue;
-        }
-        if (e & FAST_SPECIAL) [[unlikely]] {
-          while (e & FAST_LINK) {
-            consume(e);
-            e = lit[(e >> 16) + (bits & ((std::uint64_t{1} << ((e >> 8) & 0xF)) - 1))];
-          }
-          if (is_literal(e)) {
-            consume(e);
-            *out++ = static_cast<std::uint8_t>(e >> 16);
-            e = lit[bits & literal_mask];
-            continue;
-          }
-          if (e & FAST_SPECIAL) {
-            status = (e & FAST_END) ? 1 : -1;
-            consume(e);
-            break;
-          }
-        }
-        std::uint64_t before = bits;
-        consume(e);
-        const unsigned length = value_of(e, before);
-
-        e = dist[bits & distance_mask];
-        if (e & FAST_SPECIAL) [[unlikely]] {
-          while (e & FAST_LINK) {
-            consume(e);
-            e = dist[(e >> 16) + (bits & ((std::uint64_t{1} << ((e >> 8) & 0xF)) - 1))];
-          }
-          if (e & FAST_SPECIAL) {
-            status = -1;
-            break;
-          }
-        }
-        before = bits;
-        consume(e);
-        const unsigned distance = value_of(e, before);
-        e = lit[bits & literal_mask];
-
-        const auto pos = static_cast<unsigned>(out - window);
-        if (distance <= pos) [[likely]] {
-          copy_match_fast(out, distance, length);
-          out += length;
-        } else {
-          // The source starts `tail` bytes before the window's end: that piece
-          // in one block, the rest from the window's start. The piece lies
-          // above the destination (it may reach into it when the distance is
-          // near 32768), so a forward move is the byte-by-byte copy's result.
-          const unsigned tail = distance - pos;
-          const unsigned piece = std::min(tail, length);
-          std::memmove(out, window + output_window_size - tail, piece);
-          if (piece < length) copy_match_fast(out + piece, distance, length - piece);
-          out += length;
-        }
-      } while (next_round());
-
-      const long used = in_next - s.in.input_pos;
-      s.in.input_pos += used;
-      s.in.input_left -= used;
-      s.in.compressed_left -= used;
-      st.inflate_bits = bits;
-      st.inflate_bit_count = count;
-      st.window_pos = static_cast<unsigned>(out - window);
+      const int status = decode_fast_dispatch(s, *fast, input_avail);
       if (status == 1) return inflate_ok;
       if (status < 0) return inflate_bad_data;
       continue;

@@ -15,8 +15,8 @@
 // The engine's inflate always checksums its output (flush_output keeps the
 // member's CRC), so zlib and libdeflate are also shown with their CRC-32 over
 // the output added. The engine reads its input through read_byte from an
-// input buffer that holds the whole stream (no file reads here; the
-// whole-process figures of the script include those).
+// input buffer that holds the whole stream, filled before the timed runs (no
+// file reads here; the whole-process figures of the script include those).
 #include <zlib.h>
 
 #include <algorithm>
@@ -105,19 +105,33 @@ double median_seconds(int repeats, const std::function<void()>& run) {
   return t[t.size() / 2];
 }
 
-std::uint32_t engine_inflate(const Bytes& stream, int& result) {
-  auto s = std::make_unique<EngineState>();
-  s->in.input_buffer = std::make_unique<std::uint8_t[]>(stream.size() + input_spare_size);
-  std::memcpy(s->in.input_buffer.get(), stream.data(), stream.size());
-  s->in.input_pos = s->in.input_buffer.get();
-  s->in.input_left = static_cast<long>(stream.size());
-  s->in.compressed_left = static_cast<long>(stream.size());
-  s->opt.test_only = 1;
-  s->out.running_crc = 0xFFFFFFFFu;
-  result = inflate(*s);
-  release_fixed_tables(*s);
-  return ~s->out.running_crc;
-}
+// The engine's state with its input buffer holding the whole stream, made
+// once outside the timed runs (as libdeflate's output buffer is): a run
+// times the decoding, not the allocation, zeroing and copy of the input.
+class EngineRun {
+ public:
+  explicit EngineRun(const Bytes& stream)
+      : s_(std::make_unique<EngineState>()),
+        size_(static_cast<long>(stream.size())) {
+    s_->in.input_buffer = std::make_unique<std::uint8_t[]>(stream.size() + input_spare_size);
+    std::memcpy(s_->in.input_buffer.get(), stream.data(), stream.size());
+    s_->opt.test_only = 1;
+  }
+  std::uint32_t inflate_all(int& result) {
+    EngineState& s = *s_;
+    s.in.input_pos = s.in.input_buffer.get();
+    s.in.input_left = size_;
+    s.in.compressed_left = size_;
+    s.out.running_crc = 0xFFFFFFFFu;
+    result = inflate(s);
+    release_fixed_tables(s);
+    return ~s.out.running_crc;
+  }
+
+ private:
+  std::unique_ptr<EngineState> s_;
+  long size_;
+};
 
 // zlib into a 32 KiB window-sized buffer, as an extractor would.
 std::uint32_t zlib_inflate(const Bytes& stream, bool with_crc, std::size_t& produced) {
@@ -181,7 +195,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 #endif
-  const double t_engine = median_seconds(repeats, [&] { got = engine_inflate(stream, result); });
+  EngineRun engine_run(stream);
+  const double t_engine = median_seconds(repeats, [&] { got = engine_run.inflate_all(result); });
   if (result != 0 || got != want_crc) {
     std::printf("engine inflate FAILED: result %d, crc %08x (want %08x)\n", result, got, want_crc);
     return 1;
