@@ -42,11 +42,13 @@ inline std::uint64_t load64(const std::uint8_t* p) {
   return v;
 }
 
-// Copies `length` bytes from `distance` back (1 <= distance <= pos) in the
-// window, writing exactly `length` bytes: the bytes ahead of the window
-// position are the previous window's, which a later match of distance near
-// 32768 still reads, so nothing may spill past the end of the copy. Wide
-// pieces are used where the distance allows; the last piece is the one that
+// Copies `length` bytes (3 to 258) from src to dst in the window, writing
+// exactly `length` bytes: the bytes ahead of the window position are the
+// previous window's, which a later match of distance near 32768 still reads,
+// so nothing may spill past the end of the copy. `reach` is the distance from
+// each source byte to the byte it is copied to (src < dst), or any value of
+// 16 or more when the source does not overlap the destination at all. Wide
+// pieces are used where the reach allows; the last piece is the one that
 // ends exactly at the end (it may overlap the piece before it, which then
 // rewrites the same bytes).
 template <unsigned Width>
@@ -60,17 +62,31 @@ inline void copy_pieces(std::uint8_t* dst, const std::uint8_t* src, unsigned len
   std::memcpy(end - Width, src + (end - dst) - Width, Width);
 }
 
-inline void copy_match_fast(std::uint8_t* dst, unsigned distance, unsigned length) {
-  const std::uint8_t* src = dst - distance;
-  // Each piece reads only bytes written before it: distance >= its width.
-  if (distance >= 16 && length >= 16) {
-    copy_pieces<16>(dst, src, length);
-  } else if (distance >= 8 && length >= 8) {
-    copy_pieces<8>(dst, src, length);
-  } else if (distance >= 4 && length >= 4) {
-    copy_pieces<4>(dst, src, length);
-  } else if (distance == 1) {
+inline void copy_match_fast(std::uint8_t* dst, const std::uint8_t* src, unsigned length, unsigned reach) {
+  // Each piece reads only bytes written before it: reach >= its width.
+  if (reach >= 8) [[likely]] {
+    if (length <= 16) {
+      // Two pieces, the second ending at the end: its source bytes lie
+      // before dst or in the first piece (reach >= 8).
+      if (length >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + length - 8, src + length - 8, 8);
+      } else if (length >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + length - 4, src + length - 4, 4);
+      } else {
+        std::memcpy(dst, src, 2);
+        dst[2] = src[2];
+      }
+    } else if (reach >= 16) {
+      copy_pieces<16>(dst, src, length);
+    } else {
+      copy_pieces<8>(dst, src, length);
+    }
+  } else if (reach == 1) {
     std::memset(dst, *src, length);
+  } else if (reach >= 4 && length >= 4) {
+    copy_pieces<4>(dst, src, length);
   } else {
     for (unsigned i = 0; i < length; ++i) dst[i] = src[i];
   }
@@ -292,19 +308,24 @@ bool pack_table(const DecodeEntry* table, unsigned bits, std::span<std::uint32_t
 
     const auto pos = static_cast<unsigned>(out - window);
     if (distance <= pos) [[likely]] {
-      copy_match_fast(out, distance, length);
-      out += length;
+      copy_match_fast(out, out - distance, length, distance);
     } else {
-      // The source starts `tail` bytes before the window's end: that piece
-      // in one block, the rest from the window's start. The piece lies
-      // above the destination (it may reach into it when the distance is
-      // near 32768), so a forward move is the byte-by-byte copy's result.
+      // The source starts `tail` bytes before the window's end, above the
+      // destination.
       const unsigned tail = distance - pos;
-      const unsigned piece = std::min(tail, length);
-      std::memmove(out, window + output_window_size - tail, piece);
-      if (piece < length) copy_match_fast(out + piece, distance, length - piece);
-      out += length;
+      const std::uint8_t* const src = window + output_window_size - tail;
+      if (tail >= length && output_window_size - distance >= length) {
+        copy_match_fast(out, src, length, output_window_size);  // no overlap
+      } else {
+        // It wraps past the window's end, or reaches the destination (a
+        // distance near 32768): a forward move gives the byte-by-byte copy's
+        // result for the piece above; the rest from the window's start.
+        const unsigned piece = std::min(tail, length);
+        std::memmove(out, src, piece);
+        if (piece < length) copy_match_fast(out + piece, window, length - piece, distance);
+      }
     }
+    out += length;
   } while (next_round());
 
   const long used = in_next - s.in.input_pos;
