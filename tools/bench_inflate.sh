@@ -1,6 +1,6 @@
 #!/bin/bash
 # Inflate benchmark: the engine's inflate in memory against zlib (and
-# libdeflate for reference), then whole-process test and extraction with
+# libdeflate for reference) on mixed data and on text only, then whole-process test and extraction with
 # `unpak` against 7z and bsdtar on a 100 MiB deflated member and on an
 # archive of 5000 small deflated files: median wall times (hyperfine), the
 # ratios, and peak RSS (/usr/bin/time). All data is made deterministically.
@@ -22,8 +22,11 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
-echo "=== inflate in memory (processor time)"
-"$bench" "$mib" "$runs"
+echo "=== inflate in memory (processor time), mixed data"
+"$bench" "$mib" "$runs" all mixed
+echo
+echo "=== inflate in memory (processor time), text only"
+"$bench" "$mib" "$runs" all text
 
 echo
 echo "=== making the archives"

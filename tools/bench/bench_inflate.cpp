@@ -1,17 +1,17 @@
 // Inflate and CRC-32 throughput, in memory, against zlib (and libdeflate for
 // reference) on the same deterministic data.
 //
-// Usage: bench_inflate [MiB] [repeats] [engine|libdeflate]   (defaults 100
-//        and 5; with "engine" or "libdeflate" only that decoder runs, for
-//        profiling)
-//        bench_inflate --write-data FILE MiB        (the uncompressed data, for
-//        the whole-process benchmark of tools/bench_inflate.sh)
+// Usage: bench_inflate [MiB] [repeats] [all|engine|libdeflate] [mixed|text]
+//        (defaults 100, 5, all, mixed; with "engine" or "libdeflate" only
+//        that decoder runs, for profiling)
+//        bench_inflate --write-data FILE MiB [mixed|text]   (the uncompressed
+//        data, for the whole-process benchmark of tools/bench_inflate.sh)
 //
 // The data is "mixed compressible": 64 KiB segments of word text, of
-// structured binary records and (one in eight) of noise, deflated once by
-// zlib at level 6 as a raw stream. Every decoder inflates the whole stream;
-// the figure is uncompressed MB/s (10^6 bytes) of processor time, the median
-// of the repeats.
+// structured binary records and (one in eight) of noise; or "text": word
+// text only. It is deflated once by zlib at level 6 as a raw stream. Every
+// decoder inflates the whole stream; the figure is uncompressed MB/s (10^6
+// bytes) of processor time, the median of the repeats.
 // The engine's inflate always checksums its output (flush_output keeps the
 // member's CRC), so zlib and libdeflate are also shown with their CRC-32 over
 // the output added. The engine reads its input through read_byte from an
@@ -40,7 +40,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes make_data(std::size_t size) {
+Bytes make_data(std::size_t size, bool text_only) {
   static const char* words[] = {"the ",       "window ", "inflate ", "of ",     "a ",       "zip ",
                                 "member\n",   "data, ",  "decoder ", "table ",  "VOK ",     "Setup ",
                                 "installer ", "phone ",  "book ",    "script ", "options ", "terminal ",
@@ -53,7 +53,7 @@ Bytes make_data(std::size_t size) {
   std::size_t segment = 0;
   while (out.size() < size) {
     const std::size_t end = std::min(size, out.size() + 65536);
-    switch (segment++ % 8) {
+    switch (text_only ? 0 : segment++ % 8) {
       case 3:  // noise
         while (out.size() < end) out.push_back(static_cast<std::uint8_t>(next() >> 24));
         break;
@@ -158,8 +158,9 @@ std::uint32_t zlib_inflate(const Bytes& stream, bool with_crc, std::size_t& prod
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--write-data") == 0) {
-    const Bytes data = make_data(std::strtoul(argv[3], nullptr, 10) << 20);
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write-data") == 0) {
+    const bool text_only = argc == 5 && std::strcmp(argv[4], "text") == 0;
+    const Bytes data = make_data(std::strtoul(argv[3], nullptr, 10) << 20, text_only);
     std::FILE* f = std::fopen(argv[2], "wb");
     if (f == nullptr || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) {
       std::fprintf(stderr, "bench_inflate: cannot write %s\n", argv[2]);
@@ -169,19 +170,22 @@ int main(int argc, char** argv) {
   }
   const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
-  const Bytes data = make_data(mib << 20);
+  const char* const mode = argc > 3 ? argv[3] : "all";
+  const bool text_only = argc > 4 && std::strcmp(argv[4], "text") == 0;
+  const Bytes data = make_data(mib << 20, text_only);
   const Bytes stream = raw_deflate(data, 6);
   const double mb = static_cast<double>(data.size()) / 1e6;
   const std::uint32_t want_crc =
       static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
-  std::printf("data: %zu MiB mixed, deflated by zlib -6 to %.1f%% (%zu bytes); median of %d runs\n", mib,
+  std::printf("data: %zu MiB %s, deflated by zlib -6 to %.1f%% (%zu bytes); median of %d runs\n", mib,
+              text_only ? "text" : "mixed",
               100.0 * static_cast<double>(stream.size()) / static_cast<double>(data.size()), stream.size(),
               repeats);
 
   int result = -1;
   std::uint32_t got = 0;
 #if VOK_HAVE_LIBDEFLATE
-  if (argc > 3 && std::strcmp(argv[3], "libdeflate") == 0) {
+  if (std::strcmp(mode, "libdeflate") == 0) {
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     Bytes out(data.size());
     std::size_t n = 0;
@@ -201,7 +205,7 @@ int main(int argc, char** argv) {
     std::printf("engine inflate FAILED: result %d, crc %08x (want %08x)\n", result, got, want_crc);
     return 1;
   }
-  if (argc > 3 && std::strcmp(argv[3], "engine") == 0) {
+  if (std::strcmp(mode, "engine") == 0) {
     std::printf("%-34s %8.0f MB/s\n", "engine inflate (with CRC-32)", mb / t_engine);
     return 0;
   }
