@@ -26,6 +26,10 @@
 
 #include "engine/methods/inflate_internal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static_assert(std::endian::native == std::endian::little, "the 8-byte refill assumes a little-endian load");
 
 namespace {
@@ -36,7 +40,7 @@ constexpr unsigned max_match = 258;
 // a byte before it checks for a full window).
 constexpr unsigned window_fast_limit = output_window_size - max_match - 1;
 
-inline std::uint64_t load64(const std::uint8_t* p) {
+[[gnu::always_inline]] inline std::uint64_t load64(const std::uint8_t* p) {
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
@@ -52,7 +56,7 @@ inline std::uint64_t load64(const std::uint8_t* p) {
 // ends exactly at the end (it may overlap the piece before it, which then
 // rewrites the same bytes).
 template <unsigned Width>
-inline void copy_pieces(std::uint8_t* dst, const std::uint8_t* src, unsigned length) {
+[[gnu::always_inline]] inline void copy_pieces(std::uint8_t* dst, const std::uint8_t* src, unsigned length) {
   std::uint8_t* const end = dst + length;
   while (end - dst > static_cast<std::ptrdiff_t>(Width)) {
     std::memcpy(dst, src, Width);
@@ -62,7 +66,31 @@ inline void copy_pieces(std::uint8_t* dst, const std::uint8_t* src, unsigned len
   std::memcpy(end - Width, src + (end - dst) - Width, Width);
 }
 
-inline void copy_match_fast(std::uint8_t* dst, const std::uint8_t* src, unsigned length, unsigned reach) {
+#if defined(__SSE2__)
+// 16 bytes of ones, then 16 of zeros: the 16 bytes from 16 - n on select n bytes.
+constexpr std::uint8_t first_bytes_mask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
+
+// `src_below`: src lies below dst (reach is the distance), so the 16 bytes
+// from src are all in the window too.
+template <bool src_below = false>
+[[gnu::always_inline]] inline void copy_match_fast(std::uint8_t* dst, const std::uint8_t* src, unsigned length,
+                                                   unsigned reach) {
+#if defined(__SSE2__)
+  // A short match far enough back, in one 16-byte store that keeps the bytes
+  // past its end as they were (blended in), without a branch on the length.
+  // The window position is at most 32768 - 259 here, so the 16 bytes at dst
+  // are in the window.
+  if (src_below && reach >= 16 && length <= 16) {
+    const __m128i select = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first_bytes_mask + 16 - length));
+    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                     _mm_or_si128(_mm_and_si128(select, from), _mm_andnot_si128(select, kept)));
+    return;
+  }
+#endif
   // Each piece reads only bytes written before it: reach >= its width.
   if (reach >= 8) [[likely]] {
     if (length <= 16) {
@@ -308,7 +336,7 @@ bool pack_table(const DecodeEntry* table, unsigned bits, std::span<std::uint32_t
 
     const auto pos = static_cast<unsigned>(out - window);
     if (distance <= pos) [[likely]] {
-      copy_match_fast(out, out - distance, length, distance);
+      copy_match_fast<true>(out, out - distance, length, distance);
     } else {
       // The source starts `tail` bytes before the window's end, above the
       // destination.
@@ -322,7 +350,7 @@ bool pack_table(const DecodeEntry* table, unsigned bits, std::span<std::uint32_t
         // result for the piece above; the rest from the window's start.
         const unsigned piece = std::min(tail, length);
         std::memmove(out, src, piece);
-        if (piece < length) copy_match_fast(out + piece, window, length - piece, distance);
+        if (piece < length) copy_match_fast<true>(out + piece, window, length - piece, distance);
       }
     }
     out += length;
