@@ -7,7 +7,7 @@
 #
 # Usage: tools/bench_inflate.sh [MiB] [runs]   (defaults 100 and 5)
 # Builds the native preset's unpak and bench_inflate first. Work files go to
-# /dev/shm/vok_bench (removed at the end). Compare figures only within a run.
+# /dev/shm/vok_bench.PID (removed at the end). Compare figures only within a run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-100}
@@ -17,7 +17,7 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j2 --target unpak bench_inflate >/dev/null
 unpak=$PWD/$build/engine/unpak
 bench=$PWD/$build/tools/bench/bench_inflate
-work=/dev/shm/vok_bench
+work=/dev/shm/vok_bench.$$  # per run: another checkout may be benchmarking at the same time
 rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
