@@ -51,29 +51,23 @@ namespace {
 constexpr int progress_complete = 100;
 
 #if defined(VOK_TEST_SEAMS)
-// Test builds: with VOK_WORKER_LOG naming a file, every status text and
-// progress position the worker shows is appended to it, one per line, so an
-// end-to-end test sees the whole sequence and not only what stays on screen.
-void log_for_tests(const char* format, ...) {
-  const char* name = std::getenv("VOK_WORKER_LOG");
+// Test builds: with VOK_UI_LOG naming a file, every progress position the
+// worker sends is appended to it as "progress: N", beside the layer's
+// "label 309: text" lines of the status line, so that an end-to-end test
+// sees the whole sequence and not only what stays on screen.
+void log_progress(int percent) {
+  const char* name = std::getenv("VOK_UI_LOG");
   if (name == nullptr || name[0] == '\0') return;
-  std::FILE* log = std::fopen(name, "a");
-  if (log == nullptr) return;
-  std::va_list args;
-  va_start(args, format);
-  std::vfprintf(log, format, args);
-  va_end(args);
-  std::fclose(log);
+  if (std::FILE* log = std::fopen(name, "a")) {
+    std::fprintf(log, "progress: %d\n", percent);
+    std::fclose(log);
+  }
 }
-#define WORKER_TEST_LOG(...) log_for_tests(__VA_ARGS__)
-#else
-#define WORKER_TEST_LOG(...) ((void)0)
 #endif
 
 // The status line (control 309), any text: the worker's own setter, beside
 // the file helpers' hook for their two texts.
 void show_status(const char* text) {
-  WORKER_TEST_LOG("status: %s\n", text);
   os_SetWindowText(os_SubWin(main_dialog, ID_STATUS_LINE), text);
 }
 
@@ -90,7 +84,9 @@ void show_member_status(const char* name) {
 }
 
 void send_progress(int percent) {
-  WORKER_TEST_LOG("progress: %d\n", percent);
+#if defined(VOK_TEST_SEAMS)
+  log_progress(percent);
+#endif
   os_SendMsg(os_SubWin(main_dialog, ID_PROGRESS_BAR), PB_SET_POSITION, static_cast<std::uintptr_t>(percent), 0);
 }
 

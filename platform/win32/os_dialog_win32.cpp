@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -241,10 +242,32 @@ int os_QueryWindowText(OsWindow window, int maximum, char* buffer) {
   return GetWindowTextA(hwnd, buffer, maximum);
 }
 
+#if defined(VOK_TEST_SEAMS)
+namespace {
+
+// Test builds: with VOK_UI_LOG naming a file, every label text set through
+// the layer is appended to it as "label ID: text" (UTF-8), so that an
+// end-to-end test sees a status line's whole sequence, not only what stays.
+void log_label_text(HWND label, const char* text) {
+  char name[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableA("VOK_UI_LOG", name, sizeof name);
+  if (length == 0 || length >= sizeof name) return;
+  if (std::FILE* log = std::fopen(name, "a")) {
+    std::fprintf(log, "label %d: %s\n", GetDlgCtrlID(label), cp850_to_utf8(text).c_str());
+    std::fclose(log);
+  }
+}
+
+}  // namespace
+#endif
+
 int os_SetWindowText(OsWindow window, const char* text) {
   HWND hwnd = hwnd_of(window);
   if (hwnd == nullptr) return 0;
   if (has_class(hwnd, "Static")) {
+#if defined(VOK_TEST_SEAMS)
+    log_label_text(hwnd, text);
+#endif
     const std::wstring wide = to_wide(cp850_to_utf16(text));
     return SetWindowTextW(hwnd, wide.c_str()) ? 1 : 0;
   }
