@@ -37,6 +37,10 @@
 //   close-box                    close the box without a button (Escape / system menu)
 //   pause READY DONE             create file READY, then wait until file DONE exists
 //   wait-exit CODE               wait for the program to end with exit code CODE
+//   type ID TEXT                 type TEXT into control ID, one character at a time
+//                                at its caret (each handled before the next)
+//   expect-focus ID              control ID of the dialog gets the keyboard focus
+//   send-dialog MESSAGE FIRST SECOND  send a message to the dialog itself, print its result
 //   start-logged EXE DIRECTORY FILE  like start, with the program's standard
 //                                output and error going to FILE
 //   wait-line FILE TEXT          wait until FILE holds a line TEXT (a log the
@@ -550,6 +554,43 @@ int main() {
       GetExitCodeProcess(g_process.hProcess, &code);
       if (static_cast<int>(code) != number(1)) fail("wait-exit: exit code %lu, expected %d", code, number(1));
       used = 1;
+    } else if (step == "type") {
+      need(left, 2, "type");
+      HWND field = control(number(1));
+      for (wchar_t c : from_utf8(arg(2))) {
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(field, WM_CHAR, c, 1, SMTO_ABORTIFHUNG, 5000, &result)) fail("type: no answer");
+      }
+      used = 2;
+    } else if (step == "expect-focus") {
+      need(left, 1, "expect-focus");
+      HWND want = control(number(1));
+      const DWORD thread = GetWindowThreadProcessId(g_dialog, nullptr);
+      GUITHREADINFO info{};
+      const DWORD start = GetTickCount();
+      // The focus moves back to the dialog only once a message box has gone.
+      for (;;) {
+        info = GUITHREADINFO{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(thread, &info);
+        if (info.hwndFocus == want || GetTickCount() - start > wait_limit_ms / 3) break;
+        Sleep(poll_ms);
+      }
+      if (info.hwndFocus != want) {
+        fail("expect-focus: control %d has the focus, expected %d",
+             info.hwndFocus != nullptr ? GetDlgCtrlID(info.hwndFocus) : 0, number(1));
+      }
+      used = 1;
+    } else if (step == "send-dialog") {
+      need(left, 3, "send-dialog");
+      if (g_dialog == nullptr) fail("send-dialog: no dialog");
+      DWORD_PTR result = 0;
+      if (!SendMessageTimeoutW(g_dialog, static_cast<UINT>(number(1)), static_cast<WPARAM>(number(2)),
+                               static_cast<LPARAM>(number(3)), SMTO_ABORTIFHUNG, 5000, &result)) {
+        fail("send-dialog: no answer");
+      }
+      std::printf("uidriver: result %lld\n", static_cast<long long>(result));
+      used = 3;
     } else if (step == "wait-line") {
       need(left, 2, "wait-line");
       const std::string wanted = arg(2);
