@@ -36,6 +36,12 @@ lower() { tr '[:upper:]' '[:lower:]'; }
 
 # The steps that start the program with both logs, without a saved window
 # position or home path (a first installation) unless a case sets them.
+# Runs the installer's steps; the logs are then read with Unix line ends.
+install_run() {  # uidriver steps...
+  drive "$@"
+  sed -i 's/\r$//' "$ui_log" "$trace_log"
+}
+
 first_run=(profile-delete "Vokatel " HomePath profile-delete "Vokatel " WindowPos)
 start_logged=(env "VOK_UI_LOG=$(winpath "$ui_log")" start-logged "$(exe)" - "$(winpath "$trace_log")")
 
@@ -180,7 +186,7 @@ fresh_install() {  # language caption all-done-text read-docs-text install-butto
   local language="$1" caption="$2" done_text="$3" docs_text="$4" install="$5"
   local d
   d="$(winpath "$dest")"
-  drive "${first_run[@]}" "${start_logged[@]}" wait-dialog "$caption" expect-text 1 "$install" \
+  install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "$caption" expect-text 1 "$install" \
     set-text 307 "$d" expect-text 310 "$d\\LOG" expect-text 311 "$d\\OPTIONS" expect-text 312 "$d\\SCRIPT" \
     expect-text 318 "$d\\UPLOAD" expect-text 319 "$d\\DOWNLOAD" \
     click 1 wait-box expect-box-text "$done_text" expect-bar 308 20 answer OK \
@@ -224,7 +230,7 @@ case "$case_name" in
     distribution --extra "a[1].txt=bracket" --extra "a1.txt=plain" --extra "LOG/c.txt=in the log" \
       --extra "*.txt=star" --extra "b.txt=b"
     d="$(winpath "$dest")"
-    drive "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
+    install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
       click 1 wait-box expect-box-text "${all_done[0]}" answer OK wait-box answer No wait-exit 0
     for pair in "a[1].txt:bracket" "a1.txt:plain" "b.txt:b" "LOG/c.txt:in the log"; do
       [ "$(cat "$dest/${pair%%:*}")" = "${pair#*:}" ] || fail "${pair%%:*}: $(cat "$dest/${pair%%:*}" 2>&1)"
@@ -237,7 +243,7 @@ case "$case_name" in
     # one after it is not extracted, no copies, no clean-up.
     distribution --damage SAMPLES/WELCOME.TXT
     d="$(winpath "$dest")"
-    drive "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
+    install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
       click 1 wait-box expect-box-title Error \
       expect-box-text "An error occurred during install - installation aborted!" answer OK \
       wait-box expect-box-text "$read_docs" answer No wait-exit 0
@@ -275,7 +281,7 @@ EOF
     # program ends after MSG_ABORTED without the documentation question.
     distribution --members 250 --size-mb 20
     d="$(winpath "$dest")"
-    drive "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
+    install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
       click 1 wait-line "$(winpath "$ui_log")" "label 309: SAMPLES/DATA/FILE0020.DAT" click 2 \
       wait-box expect-box-title Information \
       expect-box-text "Installation aborted - VOK wasn't installed successfully!" answer OK wait-exit 0
