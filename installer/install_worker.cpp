@@ -133,6 +133,8 @@ const char* refusal_text(MemberRefusal refusal) {
       return "the target directory is longer than 259 characters";
     case MemberRefusal::directory_too_long_for_argument:
       return "the target directory is longer than an engine argument";
+    case MemberRefusal::name_not_acceptable:
+      return "the file system does not accept the name";
   }
   return "";
 }
@@ -154,6 +156,7 @@ bool plan_members(const InstallSettings& settings, std::vector<MemberPlan>& plan
       refusal = MemberRefusal::pattern_too_long;  // cut by the table
     } else {
       refusal = plan_member(plans[i], settings, name);
+      if (refusal == MemberRefusal::none) refusal = check_member_file_name(plans[i], name);
     }
     if (refusal != MemberRefusal::none) {
       show_member_status(name);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/sys_fileops.h"
+#include "platform/sys_fsops.h"
 
 namespace {
 
@@ -99,6 +100,14 @@ MemberRefusal plan_member(MemberPlan& out, const InstallSettings& settings, cons
   if (directory_length + 1 + std::strlen(file_name) > path_max_length) return MemberRefusal::directory_too_long;
   if (directory_length > engine_argument_max_length) return MemberRefusal::directory_too_long_for_argument;
   return MemberRefusal::none;
+}
+
+MemberRefusal check_member_file_name(const MemberPlan& plan, const char* name) {
+  const char* last_slash = std::strrchr(name, '/');
+  PathText path{};
+  if (!join_path(path, plan.directory.data(), last_slash != nullptr ? last_slash + 1 : name))
+    return MemberRefusal::directory_too_long;
+  return sys::name_is_acceptable(path.data()) ? MemberRefusal::none : MemberRefusal::name_not_acceptable;
 }
 
 void create_leading_directories(const char* directory) {

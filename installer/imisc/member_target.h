@@ -68,6 +68,7 @@ enum class MemberRefusal {
   pattern_too_long,   // the escaped name exceeds 99 characters
   directory_too_long, // the target directory, or the file's path in it, exceeds 259 characters
   directory_too_long_for_argument,  // ... or 99, the size of an engine argument
+  name_not_acceptable,  // the target's file system refuses the file's name (Windows: * ? " < > |)
 };
 
 // What the worker hands the engine for one member.
@@ -81,6 +82,12 @@ struct MemberPlan {
 
 // Pattern and target directory of the member `name` under `settings`.
 [[nodiscard]] MemberRefusal plan_member(MemberPlan& out, const InstallSettings& settings, const char* name);
+
+// Asks the file system that will hold the member whether it accepts the
+// file's name (the part of `name` behind its last "/" in plan.directory):
+// name_not_acceptable when it does not, so that such an archive is refused
+// before its first member rather than failing halfway.
+[[nodiscard]] MemberRefusal check_member_file_name(const MemberPlan& plan, const char* name);
 
 // Creates the directories leading to `directory` (every component but the
 // last, which the engine makes as its extraction root), as the worker does

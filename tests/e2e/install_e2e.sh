@@ -225,17 +225,29 @@ case "$case_name" in
     ;;
   wildcard_names)
     # Members whose names hold wildcard characters are extracted as
-    # themselves and only themselves: "*.txt" must not also take LOG/c.txt
-    # into the destination, "a[1].txt" must not be "a1.txt".
-    distribution --extra "a[1].txt=bracket" --extra "a1.txt=plain" --extra "LOG/c.txt=in the log" \
-      --extra "*.txt=star" --extra "b.txt=b"
+    # themselves and only themselves: "a[1].txt" is not "a1.txt", "[ab].txt"
+    # takes neither "a.txt" nor "b.txt" along.
+    distribution --extra "a[1].txt=bracket" --extra "a1.txt=plain" --extra "b.txt=b" --extra "[ab].txt=set" \
+      --extra "LOG/a.txt=in the log"
     d="$(winpath "$dest")"
     install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
       click 1 wait-box expect-box-text "${all_done[0]}" answer OK wait-box answer No wait-exit 0
-    for pair in "a[1].txt:bracket" "a1.txt:plain" "b.txt:b" "LOG/c.txt:in the log"; do
+    for pair in "a[1].txt:bracket" "a1.txt:plain" "b.txt:b" "[ab].txt:set" "LOG/a.txt:in the log"; do
       [ "$(cat "$dest/${pair%%:*}")" = "${pair#*:}" ] || fail "${pair%%:*}: $(cat "$dest/${pair%%:*}" 2>&1)"
     done
-    [ ! -e "$dest/c.txt" ] || fail "LOG/c.txt was also extracted into the destination"
+    [ ! -e "$dest/a.txt" ] || fail "LOG/a.txt was also extracted into the destination"
+    ;;
+  unusable_name)
+    # A member whose name Windows refuses ("*" in "*.txt") is found before
+    # anything is extracted: MSG_INSTALL_ERROR and nothing installed.
+    distribution --extra "*.txt=star"
+    d="$(winpath "$dest")"
+    install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
+      click 1 wait-box expect-box-title Error \
+      expect-box-text "An error occurred during install - installation aborted!" answer OK \
+      wait-box expect-box-text "$read_docs" answer No wait-exit 0
+    [ ! -e "$dest" ] || fail "something was installed: $(tree_of "$dest" | head -n 3)"
+    has_line "$trace_log" "install: member *.txt cannot be installed: the file system does not accept the name"
     ;;
   damaged_member)
     # The fifteenth member's data is spoiled: the fourteen before it stay

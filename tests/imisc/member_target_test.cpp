@@ -193,6 +193,21 @@ TEST(EngineArguments, TenPointersOverOneBlockOfHundredByteSlots) {
   EXPECT_FALSE(a.set({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));  // no room for the closing null
 }
 
+TEST(CheckMemberFileName, AsksTheFileSystemAboutTheFilesName) {
+  imisc_test::TempTree tree;
+  MemberPlan plan;
+  ASSERT_TRUE(copy_text(plan.directory, tree.at("dir").c_str()));
+  EXPECT_EQ(check_member_file_name(plan, "SAMPLES/X.TXT"), MemberRefusal::none);  // missing is fine
+#ifdef _WIN32
+  // Windows file names hold no wildcard characters: refused before extraction.
+  EXPECT_EQ(check_member_file_name(plan, "SAMPLES/*.TXT"), MemberRefusal::name_not_acceptable);
+  EXPECT_EQ(check_member_file_name(plan, "WH?T"), MemberRefusal::name_not_acceptable);
+#else
+  EXPECT_EQ(check_member_file_name(plan, "SAMPLES/*.TXT"), MemberRefusal::none);
+#endif
+  EXPECT_EQ(check_member_file_name(plan, "A[1].TXT"), MemberRefusal::none);
+}
+
 TEST(CreateLeadingDirectories, MakesAllButTheLastComponent) {
   imisc_test::TempTree tree;
   create_leading_directories(tree.at("A\\B\\C").c_str());
