@@ -43,6 +43,8 @@ install_run() {  # uidriver steps...
 }
 
 first_run=(profile-delete "Vokatel " HomePath profile-delete "Vokatel " WindowPos)
+# An earlier installation in $work/old: the profile points at it.
+upgrade_run=(profile-set "Vokatel " WindowPos "10 10 400 300" profile-set "Vokatel " HomePath "$(winpath "$work/old")")
 start_logged=(env "VOK_UI_LOG=$(winpath "$ui_log")" start-logged "$(exe)" - "$(winpath "$trace_log")")
 
 fail() {
@@ -62,6 +64,7 @@ expect_tree() {  # directory, expected listing on standard input
 }
 
 same_file() {  # installed-file archive-member | setup-file
+  set -- "$(any_case "$1")" "$2"
   [ -f "$1" ] || fail "$1 missing"
   if [ -f "$2" ]; then
     cmp -s "$1" "$2" || fail "$1 differs from $2"
@@ -165,6 +168,33 @@ expect_trace_lines() {
   has_line "$trace_log" "get_zip_name(SAMPLES/MODEMS/HAYES.INI)"
 }
 
+# The file of that name in any letter case: a copy to a new option file
+# name ("options\standard.vok") meets an existing STANDARD.VOK under Wine,
+# or makes the file with the name as written.
+any_case() {  # path
+  local found
+  found="$(find "$(dirname "$1")" -maxdepth 1 -iname "$(basename "$1")" 2>/dev/null | head -n 1)"
+  printf '%s' "${found:-$1}"
+}
+
+# The file's lines (without line ends) are exactly these.
+expect_content() {  # file lines...
+  local file
+  file="$(any_case "$1")"
+  shift
+  [ -f "$file" ] || fail "$file missing"
+  diff -u <(printf '%s\n' "$@") <(tr -d '\r' <"$file") || fail "$file differs (- expected, + found)"
+}
+
+# None of the names is in the directory, in any letter case.
+expect_absent() {  # directory names...
+  local dir="$1"
+  shift
+  for name in "$@"; do
+    [ -z "$(find "$dir" -maxdepth 1 -iname "$name" 2>/dev/null)" ] || fail "$dir/$name is there"
+  done
+}
+
 expect_paths_rewritten() {  # options file, then "Key=value" lines expected in it
   local file="$1"
   shift
@@ -189,8 +219,8 @@ fresh_install() {  # language caption all-done-text read-docs-text install-butto
   install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "$caption" expect-text 1 "$install" \
     set-text 307 "$d" expect-text 310 "$d\\LOG" expect-text 311 "$d\\OPTIONS" expect-text 312 "$d\\SCRIPT" \
     expect-text 318 "$d\\UPLOAD" expect-text 319 "$d\\DOWNLOAD" \
-    click 1 wait-box expect-box-text "$done_text" expect-bar 308 20 answer OK \
-    wait-box expect-box-text "$docs_text" answer "${6:-No}" wait-exit 0
+    click 1 wait-box expect-box-text "$done_text" expect-bar 308 20 reply OK \
+    wait-box expect-box-text "$docs_text" reply "${6:-No}" wait-exit 0
   expect_sample_product
   expect_status_sequence "$language"
   expect_progress_to_100
@@ -231,7 +261,7 @@ case "$case_name" in
       --extra "LOG/a.txt=in the log"
     d="$(winpath "$dest")"
     install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
-      click 1 wait-box expect-box-text "${all_done[0]}" answer OK wait-box answer No wait-exit 0
+      click 1 wait-box expect-box-text "${all_done[0]}" reply OK wait-box reply No wait-exit 0
     for pair in "a[1].txt:bracket" "a1.txt:plain" "b.txt:b" "[ab].txt:set" "LOG/a.txt:in the log"; do
       [ "$(cat "$dest/${pair%%:*}")" = "${pair#*:}" ] || fail "${pair%%:*}: $(cat "$dest/${pair%%:*}" 2>&1)"
     done
@@ -244,10 +274,115 @@ case "$case_name" in
     d="$(winpath "$dest")"
     install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
       click 1 wait-box expect-box-title Error \
-      expect-box-text "An error occurred during install - installation aborted!" answer OK \
-      wait-box expect-box-text "$read_docs" answer No wait-exit 0
+      expect-box-text "An error occurred during install - installation aborted!" reply OK \
+      wait-box expect-box-text "$read_docs" reply No wait-exit 0
     [ ! -e "$dest" ] || fail "something was installed: $(tree_of "$dest" | head -n 3)"
     has_line "$trace_log" "install: member *.txt cannot be installed: the file system does not accept the name"
+    ;;
+  upgrade_keyed)
+    # An earlier beta (2.60, keyed STANDARD.VPA, log folder LOGS) upgraded
+    # into a new destination: the beta question, folders derived from the
+    # earlier ones, options, scripts and phone book carried over with their
+    # old names renamed (below 2.90), the earlier options file's paths made
+    # relative to the new destination, obsolete samples removed.
+    distribution
+    earlier "$work/old" --layout keyed --version 2.60
+    o="$(winpath "$work/old" | lower)" d="$(winpath "$dest")"
+    install_run "${upgrade_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" expect-check 300 1 \
+      expect-text 302 "$o" expect-text 307 "$o" set-text 307 "$d" \
+      expect-text 310 "$d\\LOGS" expect-text 311 "$d\\OPTIONS" expect-text 312 "$d\\SCRIPT" \
+      expect-text 318 "$d\\UPLOAD" expect-text 319 "$d\\DOWNLOAD" \
+      expect-enabled 303 1 expect-enabled 304 1 expect-enabled 305 1 \
+      click 1 wait-box reply Yes \
+      wait-box expect-box-text "${all_done[0]}" reply OK wait-box expect-box-text "$read_docs" reply No wait-exit 0
+    expect_content "$dest/OPTIONS/STANDARD.VOK" "earlier main options 2.60" 'Baud="9600"'
+    expect_content "$dest/OPTIONS/STANDARD.TRF" "earlier charges 2.60"
+    expect_content "$dest/OPTIONS/standard.vky" "earlier keys 2.60"
+    expect_content "$dest/OPTIONS/STANDARD.VTB" "earlier toolbar 2.60"
+    expect_content "$dest/OPTIONS/STANDARD.VTR" "earlier transfer options 2.60"
+    expect_content "$dest/SCRIPT/VOKEVENT.VRX" "/* earlier events */" "say 'mine'"
+    expect_content "$dest/SCRIPT/MINE/NIGHTLY.VRX" "/* nightly poll */" "say 'poll'"
+    expect_content "$dest/DIALDIR" "earlier phone book 2.60" "Home;0123456"
+    expect_absent "$dest/OPTIONS" STANDARD VOK.KEY VOKPHONE.FEE VOKTOOL.BAR
+    expect_absent "$dest/SCRIPT" VOKEVENT.CMD
+    expect_absent "$dest/SCRIPT/SCRDEMOS" MISC
+    expect_absent "$dest" LOG
+    [ -d "$dest/LOGS" ] || fail "no log folder LOGS"
+    expect_paths_rewritten "$dest/OPTIONS/STANDARD.VPA" 'VPA2.60' 'DownloadPath="DOWNLOAD"' 'CapturePath="LOGS"' \
+      'ScriptPath="SCRIPT"' 'OptsPath="OPTIONS"' 'Emulation="ANSI"'
+    ;;
+  upgrade_numbered)
+    # An earlier 2.10 (VOKPATH.DAT, numbered lines, its log folder outside
+    # the installation): no beta question, the log folder kept where it is,
+    # VOKPATH.DAT carried over as STANDARD.VPA and rewritten line by line.
+    logs="$work/elsewhere/logs"
+    mkdir -p "$logs"
+    distribution
+    earlier "$work/old" --layout numbered --version 2.10 --capture "$(winpath "$logs")"
+    o="$(winpath "$work/old" | lower)" d="$(winpath "$dest")"
+    install_run "${upgrade_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" \
+      expect-text 302 "$o" set-text 307 "$d" \
+      expect-text 310 "$(winpath "$logs")" expect-text 311 "$d\\OPTIONS" expect-text 312 "$d\\SCRIPT" \
+      click 1 wait-box expect-box-text "${all_done[0]}" reply OK \
+      wait-box expect-box-text "$read_docs" reply No wait-exit 0
+    expect_content "$dest/OPTIONS/STANDARD.VPA" "VOK2.10" "DOWNLOAD" "Colours=7" "UPLOAD" "Beep=1" \
+      "$(winpath "$logs")" "SCRIPT" "OPTIONS" "Port=COM1" ""
+    expect_content "$dest/OPTIONS/STANDARD.VOK" "earlier main options 2.10" 'Baud="9600"'
+    expect_content "$dest/SCRIPT/VOKEVENT.VRX" "/* earlier events */" "say 'mine'"
+    expect_content "$dest/DIALDIR" "earlier phone book 2.10" "Home;0123456"
+    [ -f "$logs/KEEPDIR.TMP" ] || fail "LOG/KEEPDIR.TMP not in the log folder $logs"
+    ;;
+  upgrade_290)
+    # Version 2.90 (still a beta): carried over without renames; the
+    # old-named files are then obsolete and removed.
+    distribution
+    earlier "$work/old" --layout keyed --version 2.90
+    d="$(winpath "$dest")"
+    install_run "${upgrade_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
+      click 1 wait-box reply Yes \
+      wait-box expect-box-text "${all_done[0]}" reply OK wait-box expect-box-text "$read_docs" reply No wait-exit 0
+    same_file "$dest/OPTIONS/STANDARD.VOK" OPTIONS/STANDARD.VOK
+    same_file "$dest/SCRIPT/VOKEVENT.VRX" SCRIPT/VOKEVENT.VRX
+    expect_absent "$dest/OPTIONS" standard.vky STANDARD VOK.KEY
+    expect_content "$dest/OPTIONS/STANDARD.VTR" "earlier transfer options 2.90"
+    ;;
+  upgrade_in_place_yes|upgrade_in_place_no)
+    # Installed over an earlier 3.00 in its own directory: nothing to carry
+    # over (boxes 303-305 disabled); the engine asks once for all option
+    # files and once for VOKEVENT.VRX (which "Install" made from
+    # VOKEVENT.CMD). Yes keeps backups (STANDARD.0PA, VOKEVENT.0RX) and
+    # reports them; No leaves the earlier files.
+    answer=Yes
+    [ "$case_name" = upgrade_in_place_no ] && answer=No
+    distribution
+    earlier "$work/old" --layout keyed --version 3.00
+    o="$(winpath "$work/old" | lower)"
+    backup_steps=()
+    [ $answer = Yes ] && backup_steps=(wait-box expect-box-text "$backups" reply OK)
+    install_run "${upgrade_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" expect-text 307 "$o" \
+      expect-enabled 303 0 expect-enabled 304 0 expect-enabled 305 0 click 1 \
+      wait-box expect-box-text "Overwrite existing option files with VOK's installation defaults (all VOK settings will be lost)?" \
+      reply $answer \
+      wait-box expect-box-text "Overwrite $o\\SCRIPT\\VOKEVENT.VRX with VOK's installation defaults?" reply $answer \
+      wait-box expect-box-text "${all_done[0]}" reply OK "${backup_steps[@]}" \
+      wait-box expect-box-text "$read_docs" reply No wait-exit 0
+    old="$work/old"
+    if [ $answer = Yes ]; then
+      expect_content "$old/OPTIONS/STANDARD.0PA" "VPA3.00" "[Paths]" 'DownloadPath="DOWNLOAD"' 'UploadPath="UPLOAD"' \
+        'CapturePath="LOGS"' 'ScriptPath="SCRIPT"' 'OptsPath="OPTIONS"' "[Terminal]" 'Emulation="ANSI"' 'Columns="132"'
+      expect_content "$old/SCRIPT/VOKEVENT.0RX" "/* earlier events */" "say 'mine'"
+      same_file "$old/SCRIPT/VOKEVENT.VRX" SCRIPT/VOKEVENT.VRX
+      same_file "$old/OPTIONS/STANDARD.TRF" OPTIONS/STANDARD.TRF
+      expect_paths_rewritten "$old/OPTIONS/STANDARD.VPA" 'VPA3.06' 'CapturePath="LOGS"' 'Emulation="VT100"'
+    else
+      expect_absent "$old/OPTIONS" STANDARD.0PA STANDARD.0OK
+      expect_absent "$old/SCRIPT" VOKEVENT.0RX
+      expect_content "$old/SCRIPT/VOKEVENT.VRX" "/* earlier events */" "say 'mine'"
+      expect_content "$old/OPTIONS/STANDARD.TRF" "earlier charges 3.00"
+      expect_paths_rewritten "$old/OPTIONS/STANDARD.VPA" 'VPA3.00' 'CapturePath="LOGS"' 'Emulation="ANSI"'
+    fi
+    same_file "$old/VOK.EXE" VOK.EXE
+    expect_absent "$old" VIEWPIC1.EXE PROTO_B.DLL
     ;;
   damaged_member)
     # The fifteenth member's data is spoiled: the fourteen before it stay
@@ -257,8 +392,8 @@ case "$case_name" in
     d="$(winpath "$dest")"
     install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
       click 1 wait-box expect-box-title Error \
-      expect-box-text "An error occurred during install - installation aborted!" answer OK \
-      wait-box expect-box-text "$read_docs" answer No wait-exit 0
+      expect-box-text "An error occurred during install - installation aborted!" reply OK \
+      wait-box expect-box-text "$read_docs" reply No wait-exit 0
     rm -f "$dest/WELCOME.TXT"
     expect_tree "$dest" <<'EOF'
 DOWNLOAD/
@@ -296,7 +431,7 @@ EOF
     install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
       click 1 wait-line "$(winpath "$ui_log")" "label 309: SAMPLES/DATA/FILE0020.DAT" click 2 \
       wait-box expect-box-title Information \
-      expect-box-text "Installation aborted - VOK wasn't installed successfully!" answer OK wait-exit 0
+      expect-box-text "Installation aborted - VOK wasn't installed successfully!" reply OK wait-exit 0
     extracted=$(find "$dest" -name 'FILE*.DAT' | wc -l)
     [ "$extracted" -ge 20 ] && [ "$extracted" -lt 234 ] || fail "$extracted generated members extracted"
     last=$(grep '^label 309: ' "$ui_log" | tail -n 1)

@@ -45,6 +45,8 @@
 //                                output and error going to FILE
 //   wait-line FILE TEXT          wait until FILE holds a line TEXT (a log the
 //                                program writes)
+//   reply BUTTON                 like answer, then wait until the box has gone, so
+//                                that the next wait-box cannot meet it closing
 //
 // Waits give up after 15 seconds.
 #include <windows.h>
@@ -611,6 +613,23 @@ int main() {
         Sleep(poll_ms);
       }
       used = 2;
+    } else if (step == "reply") {
+      need(left, 1, "reply");
+      if (g_box == nullptr) fail("no message box (wait-box first)");
+      HWND box = g_box;
+      HWND chosen = nullptr;
+      for (HWND b : box_buttons(box)) {
+        if (without_ampersand(window_text(b)) == from_utf8(arg(1))) chosen = b;
+      }
+      if (chosen == nullptr) fail("reply: no button \"%s\"", arg(1).c_str());
+      PostMessageW(chosen, BM_CLICK, 0, 0);
+      g_box = nullptr;
+      const DWORD start = GetTickCount();
+      while (IsWindow(box) && IsWindowVisible(box)) {
+        if (GetTickCount() - start > wait_limit_ms) fail("reply: the box stays");
+        Sleep(poll_ms);
+      }
+      used = 1;
     } else {
       fail("unknown step \"%s\"", step.c_str());
     }
