@@ -47,6 +47,8 @@
 //                                program writes)
 //   reply BUTTON                 like answer, then wait until the box has gone, so
 //                                that the next wait-box cannot meet it closing
+//   stopwatch                    print "uidriver: stopwatch N ms": the time since the
+//                                previous stopwatch step (the first starts it)
 //
 // Waits give up after 15 seconds.
 #include <windows.h>
@@ -613,6 +615,17 @@ int main() {
         Sleep(poll_ms);
       }
       used = 2;
+    } else if (step == "stopwatch") {
+      static LARGE_INTEGER previous{};
+      LARGE_INTEGER now{}, frequency{};
+      QueryPerformanceCounter(&now);
+      QueryPerformanceFrequency(&frequency);
+      if (previous.QuadPart != 0) {
+        std::printf("uidriver: stopwatch %lld ms\n",
+                    static_cast<long long>((now.QuadPart - previous.QuadPart) * 1000 / frequency.QuadPart));
+        std::fflush(stdout);
+      }
+      previous = now;
     } else if (step == "reply") {
       need(left, 1, "reply");
       if (g_box == nullptr) fail("no message box (wait-box first)");
