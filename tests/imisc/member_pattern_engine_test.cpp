@@ -50,6 +50,11 @@ void expect_each_member_alone(std::uint8_t host) {
 
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
+#ifdef _WIN32
+    // Windows file names hold no "*" or "?": the worker refuses such members
+    // before extracting (CheckMemberFileName); the rest must still be exact.
+    if (e.file.find_first_of("*?") != std::string::npos) continue;
+#endif
     ArgumentText pattern{};
     ASSERT_EQ(member_pattern(pattern, e.name.c_str()), MemberRefusal::none) << e.name;
     const std::string dir = scratch.file("out" + std::to_string(i));
