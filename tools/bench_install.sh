@@ -44,7 +44,7 @@ for run_number in $(seq 1 "$runs"); do
     reply OK wait-box reply No wait-exit 0 >"$work/driver.log" 2>&1 || { tail "$work/driver.log"; exit 1; }
   end=$(seconds)
   whole_times+=("$(elapsed "$start" "$end")")
-  install_times+=("$(awk '/^uidriver: stopwatch/ {printf "%.3f", $3 / 1000}' "$work/driver.log")")
+  install_times+=("$(awk '/^uidriver: stopwatch [0-9]+ ms/ {printf "%.3f", $3 / 1000}' "$work/driver.log")")
 
   start=$(seconds)
   "$run" "$build/engine/unpak.exe" -qq -o "$(winpath "$work/setup/INSTALL.FIL")" -d "$(winpath "$work/unpak")" \
