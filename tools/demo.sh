@@ -45,6 +45,7 @@ if display_ok; then
 else
   prefix="$build/wineprefix"
   x11_settings
+  drive >/dev/null  # starts Xvfb and the wineserver
   display="$(test_display)"
   dest_windows='C:\VOK'
   rm -rf "$prefix/drive_c/VOK"
