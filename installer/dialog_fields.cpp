@@ -102,7 +102,8 @@ bool file_exists(const PathText& path) {
 void probe_earlier_installation(const char* existing_path) {
   PathText options_file{};
   PathText path_file{};
-  const bool named = existing_path[0] != '\0' && join_path(options_file, existing_path, "OPTIONS\\STANDARD.VPA") &&
+  const bool named = existing_path[0] != '\0' &&
+                     join_path(options_file, existing_path, "OPTIONS\\STANDARD.VPA") &&
                      join_path(path_file, existing_path, "OPTIONS\\VOKPATH.DAT");
   if (named && (file_exists(options_file) || file_exists(path_file))) {
     static_cast<void>(read_path_settings(options_file.data(), path_file.data()));
@@ -200,7 +201,8 @@ void read_dialog_fields(OsWindow dialog) {
 }
 
 void limit_field_lengths(OsWindow dialog) {
-  for (const TextField& f : text_fields) os_ContrlMgr(os_SubWin(dialog, f.id), OS_CTRL_LIMIT_TEXT, field_limit, 0);
+  for (const TextField& f : text_fields)
+    os_ContrlMgr(os_SubWin(dialog, f.id), OS_CTRL_LIMIT_TEXT, field_limit, 0);
 }
 
 void show_data_folders(OsWindow dialog) {
@@ -222,7 +224,8 @@ void update_copy_boxes(OsWindow dialog) {
                   found && differ(s.existing_path, s.destination_path) ? 1 : 0);
   os_EnableWindow(os_SubWin(dialog, ID_CONVERT_OPTIONS),
                   found && differ(s.options_path, e.earlier_options_dir) ? 1 : 0);
-  os_EnableWindow(os_SubWin(dialog, ID_COPY_SCRIPTS), found && differ(s.script_path, e.earlier_script_dir) ? 1 : 0);
+  os_EnableWindow(os_SubWin(dialog, ID_COPY_SCRIPTS),
+                  found && differ(s.script_path, e.earlier_script_dir) ? 1 : 0);
 }
 
 int validate_fields(OsWindow dialog) {

@@ -101,7 +101,8 @@ int initialise(OsWindow dialog) {
   set_field_text(dialog, ID_DESTINATION_PATH, destination.data());
   show_data_folders(dialog);
   enable_existing_path(dialog, s.existing_installed != 0 ? 1 : 0);
-  for (int id : {ID_CONVERT_OPTIONS, ID_CONVERT_PHONEBOOK, ID_COPY_SCRIPTS}) os_EnableWindow(os_SubWin(dialog, id), 0);
+  for (int id : {ID_CONVERT_OPTIONS, ID_CONVERT_PHONEBOOK, ID_COPY_SCRIPTS})
+    os_EnableWindow(os_SubWin(dialog, id), 0);
 
   place_picture(dialog);
   os_CenterWinOverWin(nullptr, dialog, 1);
@@ -121,13 +122,16 @@ WorkerSettings freeze_settings(OsWindow dialog) {
   return frozen;
 }
 
+// Carrying over a beta version's data is discouraged: only Yes goes on.
+bool beta_upgrade_confirmed(OsWindow dialog) {
+  return ask_yes_no(dialog, message_text(TITLE_INFORMATION), message_text(MSG_BETA_UPGRADE), OS_MB_CAUTION) !=
+         0;
+}
+
 void install(OsWindow dialog) {
   // Only one installation per run, and none once the user has cancelled.
   if (worker_started != 0 || cancel_requested != 0) return;
-  if (earlier_installation.earlier_is_beta == 1 &&
-      ask_yes_no(dialog, message_text(TITLE_INFORMATION), message_text(MSG_BETA_UPGRADE), OS_MB_CAUTION) == 0) {
-    return;
-  }
+  if (earlier_installation.earlier_is_beta == 1 && !beta_upgrade_confirmed(dialog)) return;
   read_dialog_fields(dialog);
   if (validate_fields(dialog) == 0) return;
   handle_old_files(install_settings.destination_path.data(), static_cast<int>(OldFilesMode::rename_options));

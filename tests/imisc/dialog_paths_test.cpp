@@ -19,16 +19,16 @@ TEST(IsForeignAbsolute, AbsoluteAndOutsideTheEarlierDirectory) {
       {"c:\\old", "C:\\OLD\\LOG", 0},  // letter case ignored
       {"c:\\old", "c:\\old", 0},       // the directory itself
       {"c:\\old\\", "c:\\old\\log", 0},
-      {"c:\\", "c:\\logs", 0},            // an installation in the root holds the whole drive
-      {"c:\\old", "c:\\old2\\log", 1},    // only begins with the same characters
+      {"c:\\", "c:\\logs", 0},          // an installation in the root holds the whole drive
+      {"c:\\old", "c:\\old2\\log", 1},  // only begins with the same characters
       {"c:\\old", "c:\\older", 1},
       {"c:\\old", "e:\\logs", 1},
-      {"c:\\old", "\\logs", 1},           // rooted on the current drive
+      {"c:\\old", "\\logs", 1},  // rooted on the current drive
       {"\\old", "\\old\\log", 0},
-      {"c:\\old", "LOG", 0},              // relative
+      {"c:\\old", "LOG", 0},  // relative
       {"c:\\old", "log\\sub", 0},
-      {"c:\\old", "c:log", 0},            // drive-relative is not absolute
-      {"", "e:\\logs", 1},                // an empty earlier path contains nothing
+      {"c:\\old", "c:log", 0},  // drive-relative is not absolute
+      {"", "e:\\logs", 1},      // an empty earlier path contains nothing
       {"", "LOG", 0},
   };
   for (const Case& c : cases) {

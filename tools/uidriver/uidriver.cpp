@@ -41,12 +41,15 @@
 //                                at its caret (each handled before the next)
 //   expect-focus ID              control ID of the dialog gets the keyboard focus
 //   send-dialog MESSAGE FIRST SECOND  send a message to the dialog itself, print its result
+//   toggle ID                    click check box ID and wait until the program has handled it
+//   wait-enabled ID 0|1          wait until control ID is enabled (1) or disabled (0)
+//   reply BUTTON                 like answer, then wait until the box has gone, so
+//                                that the next wait-box cannot meet it closing
+//   wait-windows N               wait until the program has N visible top-level windows
 //   start-logged EXE DIRECTORY FILE  like start, with the program's standard
 //                                output and error going to FILE
 //   wait-line FILE TEXT          wait until FILE holds a line TEXT (a log the
 //                                program writes)
-//   reply BUTTON                 like answer, then wait until the box has gone, so
-//                                that the next wait-box cannot meet it closing
 //   stopwatch                    print "uidriver: stopwatch N ms": the time since the
 //                                previous stopwatch step (the first starts it)
 //
@@ -563,7 +566,8 @@ int main() {
       HWND field = control(number(1));
       for (wchar_t c : from_utf8(arg(2))) {
         DWORD_PTR result = 0;
-        if (!SendMessageTimeoutW(field, WM_CHAR, c, 1, SMTO_ABORTIFHUNG, 5000, &result)) fail("type: no answer");
+        if (!SendMessageTimeoutW(field, WM_CHAR, c, 1, SMTO_ABORTIFHUNG, 5000, &result))
+          fail("type: no answer");
       }
       used = 2;
     } else if (step == "expect-focus") {
@@ -595,6 +599,20 @@ int main() {
       }
       std::printf("uidriver: result %lld\n", static_cast<long long>(result));
       used = 3;
+    } else if (step == "toggle") {
+      need(left, 1, "toggle");
+      // Sent, not posted: the box's handler has run when the answer comes.
+      DWORD_PTR result = 0;
+      if (!SendMessageTimeoutW(control(number(1)), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &result))
+        fail("toggle: no answer");
+      used = 1;
+    } else if (step == "wait-enabled") {
+      need(left, 2, "wait-enabled");
+      HWND c = control(number(1));
+      const bool want = number(2) != 0;
+      wait_for(("wait-enabled " + arg(1) + " " + arg(2)).c_str(),
+               [&]() -> HWND { return (IsWindowEnabled(c) != FALSE) == want ? c : nullptr; });
+      used = 2;
     } else if (step == "wait-line") {
       need(left, 2, "wait-line");
       const std::string wanted = arg(2);
@@ -640,6 +658,16 @@ int main() {
       const DWORD start = GetTickCount();
       while (IsWindow(box) && IsWindowVisible(box)) {
         if (GetTickCount() - start > wait_limit_ms) fail("reply: the box stays");
+        Sleep(poll_ms);
+      }
+      used = 1;
+    } else if (step == "wait-windows") {
+      need(left, 1, "wait-windows");
+      const DWORD start = GetTickCount();
+      while (static_cast<int>(program_windows().size()) != number(1)) {
+        if (GetTickCount() - start > wait_limit_ms) {
+          fail("wait-windows: %zu visible windows, expected %d", program_windows().size(), number(1));
+        }
         Sleep(poll_ms);
       }
       used = 1;
