@@ -87,7 +87,8 @@ void send_progress(int percent) {
 #if defined(VOK_TEST_SEAMS)
   log_progress(percent);
 #endif
-  os_SendMsg(os_SubWin(main_dialog, ID_PROGRESS_BAR), PB_SET_POSITION, static_cast<std::uintptr_t>(percent), 0);
+  os_SendMsg(os_SubWin(main_dialog, ID_PROGRESS_BAR), PB_SET_POSITION, static_cast<std::uintptr_t>(percent),
+             0);
 }
 
 void trace(const char* format, ...) {
@@ -114,7 +115,8 @@ int list_archive() {
 int extract_member(const MemberPlan& plan) {
   create_leading_directories(plan.directory.data());
   EngineArguments arguments;
-  if (!arguments.set({"unpak", "-qq", "-j", archive_name.data(), plan.pattern.data(), "-d", plan.directory.data()}))
+  if (!arguments.set(
+          {"unpak", "-qq", "-j", archive_name.data(), plan.pattern.data(), "-d", plan.directory.data()}))
     return -1;
   return run_engine(arguments);
 }

@@ -17,7 +17,8 @@ void copy_into(const char* source, const char* directory, const char* name) {
 void carry_over_earlier_data(const InstallSettings& settings, const EarlierInstallation& earlier,
                              const CarryOverChoice& choice) {
   const bool rename = version_needs_renames(earlier.earlier_version.data());
-  if (choice.options) (void)copy_tree(earlier.earlier_options_dir.data(), settings.options_path.data(), rename);
+  if (choice.options)
+    (void)copy_tree(earlier.earlier_options_dir.data(), settings.options_path.data(), rename);
   if (choice.scripts) (void)copy_tree(earlier.earlier_script_dir.data(), settings.script_path.data(), rename);
   if (choice.phonebook) {
     PathText source{};

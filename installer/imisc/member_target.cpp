@@ -97,7 +97,8 @@ MemberRefusal plan_member(MemberPlan& out, const InstallSettings& settings, cons
   const char* last_slash = std::strrchr(name, '/');
   const char* file_name = last_slash != nullptr ? last_slash + 1 : name;
   const std::size_t directory_length = std::strlen(out.directory.data());
-  if (directory_length + 1 + std::strlen(file_name) > path_max_length) return MemberRefusal::directory_too_long;
+  if (directory_length + 1 + std::strlen(file_name) > path_max_length)
+    return MemberRefusal::directory_too_long;
   if (directory_length > engine_argument_max_length) return MemberRefusal::directory_too_long_for_argument;
   return MemberRefusal::none;
 }

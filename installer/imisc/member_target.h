@@ -63,12 +63,12 @@ inline constexpr std::array<MemberKeyword, 5> member_keywords{{
 // Why a member cannot be extracted as planned.
 enum class MemberRefusal {
   none,
-  empty_name,         // the archive names a member ""
-  name_has_backslash, // no pattern names it exactly
-  pattern_too_long,   // the escaped name exceeds 99 characters
-  directory_too_long, // the target directory, or the file's path in it, exceeds 259 characters
+  empty_name,                       // the archive names a member ""
+  name_has_backslash,               // no pattern names it exactly
+  pattern_too_long,                 // the escaped name exceeds 99 characters
+  directory_too_long,               // the target directory, or the file's path in it, exceeds 259 characters
   directory_too_long_for_argument,  // ... or 99, the size of an engine argument
-  name_not_acceptable,  // the target's file system refuses the file's name (Windows: * ? " < > |)
+  name_not_acceptable,              // the target's file system refuses the file's name (Windows: * ? " < > |)
 };
 
 // What the worker hands the engine for one member.
@@ -77,7 +77,7 @@ struct MemberPlan {
   PathText directory{};    // the target directory
 };
 
-// The pattern that names `name` exactly; false when it cannot or does not fit.
+// The pattern that names `name` exactly, or why there is none that fits.
 [[nodiscard]] MemberRefusal member_pattern(ArgumentText& out, const char* name);
 
 // Pattern and target directory of the member `name` under `settings`.

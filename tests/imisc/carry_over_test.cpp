@@ -88,8 +88,8 @@ TEST(CarryOver, MissingEarlierFilesAreSkipped) {
   (void)copy_text(u.settings.existing_path, u.tree.at("nowhere").c_str());
   (void)copy_text(u.earlier.earlier_script_dir, "");
   carry_over_earlier_data(u.settings, u.earlier, {true, true, true});
-  EXPECT_EQ(u.tree.listing("new"), (Listing{"options\\", "options\\DIALDIR", "options\\keep.opt",
-                                            "options\\vokpath.dat"}));
+  EXPECT_EQ(u.tree.listing("new"),
+            (Listing{"options\\", "options\\DIALDIR", "options\\keep.opt", "options\\vokpath.dat"}));
 }
 
 // Runs in a setup directory as the program does: the names are relative.
@@ -109,9 +109,9 @@ TEST_F(SetupDirectory, CopiesTheDocumentsAndLibrariesThatExist) {
   tree.write("setup\\INSTALL.FIL", "archive");
   tree.make_dir("new");
   copy_setup_files(tree.at("new").c_str());
-  EXPECT_EQ(tree.listing("new"), (Listing{"FIRST.DOC", "HISTORY.DOC", "ORDERING.DOC", "OVERVIEW.DOC",
-                                          "QUENTARO.DLL", "TARNOS2.DLL", "TARNWIN.DLL", "TOOLKIT.DOC",
-                                          "TROUBLE.DOC"}));
+  EXPECT_EQ(tree.listing("new"),
+            (Listing{"FIRST.DOC", "HISTORY.DOC", "ORDERING.DOC", "OVERVIEW.DOC", "QUENTARO.DLL",
+                     "TARNOS2.DLL", "TARNWIN.DLL", "TOOLKIT.DOC", "TROUBLE.DOC"}));
   EXPECT_EQ(tree.read("new\\FIRST.DOC"), "FIRST.DOC text\n");
 }
 

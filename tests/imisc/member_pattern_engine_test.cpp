@@ -23,9 +23,15 @@ struct Entry {
 };
 
 const std::vector<Entry> entries = {
-    {"a[1].txt", "bracket", "a[1].txt"}, {"a1.txt", "plain", "a1.txt"},   {"*.txt", "star", "*.txt"},
-    {"wh?t", "question", "wh?t"},        {"-d", "dash d", "-d"},          {"-x", "dash x", "-x"},
-    {"b.txt", "b", "b.txt"},             {"LOG/c.txt", "in the log", "c.txt"}, {"[!a]*", "set", "[!a]*"},
+    {"a[1].txt", "bracket", "a[1].txt"},
+    {"a1.txt", "plain", "a1.txt"},
+    {"*.txt", "star", "*.txt"},
+    {"wh?t", "question", "wh?t"},
+    {"-d", "dash d", "-d"},
+    {"-x", "dash x", "-x"},
+    {"b.txt", "b", "b.txt"},
+    {"LOG/c.txt", "in the log", "c.txt"},
+    {"[!a]*", "set", "[!a]*"},
 };
 
 std::string read_file(const fs::path& path) {

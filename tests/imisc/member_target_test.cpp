@@ -34,7 +34,7 @@ TEST(MemberDirectory, FolderAndTheMembersOwnSubdirectories) {
       {"LOGFILES/A.TXT", "C:\\L", "C:\\L"},          // only the keyword's letters were compared
       {"OPTIONS/STANDARD.VPA", "C:\\", "C:\\"},      // a drive's root stays one ("C:" is relative)
       {"OPTIONS/", "C:\\", "C:\\"},
-      {"DOWNLOAD/X", "E:\\DOWN\\", "E:\\DOWN"},      // no doubled backslash
+      {"DOWNLOAD/X", "E:\\DOWN\\", "E:\\DOWN"},  // no doubled backslash
   };
   for (const Case& c : cases) {
     PathText out = path_literal("garbage");
@@ -66,10 +66,10 @@ TEST(MemberKeyword, ChoosesTheFirstKeywordTheNameBeginsWith) {
       {"DOWNLOAD/KEEPDIR.TMP", "E:\\DOWN"},
       {"SAMPLES/X.TXT", "C:\\VOK"},  // no keyword: the destination, path dropped
       {"VOK.EXE", "C:\\VOK"},
-      {"LOGO.BMP", "C:\\VOK"},        // a keyword but no "/": the destination
+      {"LOGO.BMP", "C:\\VOK"},  // a keyword but no "/": the destination
       {"OPTIONSX", "C:\\VOK"},
-      {"DOWN/X.TXT", "C:\\VOK"},      // shorter than the keyword
-      {"SAMPLES/LOG/X", "C:\\VOK"},   // the keyword must begin the name
+      {"DOWN/X.TXT", "C:\\VOK"},     // shorter than the keyword
+      {"SAMPLES/LOG/X", "C:\\VOK"},  // the keyword must begin the name
   };
   for (const Case& c : cases) {
     MemberPlan plan;
@@ -164,9 +164,9 @@ TEST(VersionNeedsRenames, WholeTextBelow290CaseIgnored) {
   struct Case {
     const char* version;
     bool expected;
-  } cases[] = {{"2.89", true}, {"", true},      {"2.90", false}, {"3.00", false},
-               {"10.00", true},  // textual: "1" sorts before "2"
-               {"2.90b", false}, {"2.9", true}, {"2.5b", true}};
+  } cases[] = {{"2.89", true},   {"", true},      {"2.90", false},
+               {"3.00", false},  {"10.00", true},  // textual: "1" sorts before "2"
+               {"2.90b", false}, {"2.9", true},   {"2.5b", true}};
   for (const Case& c : cases) EXPECT_EQ(version_needs_renames(c.version), c.expected) << c.version;
 }
 
@@ -212,7 +212,7 @@ TEST(CreateLeadingDirectories, MakesAllButTheLastComponent) {
   imisc_test::TempTree tree;
   create_leading_directories(tree.at("A\\B\\C").c_str());
   EXPECT_TRUE(tree.exists("A\\B"));
-  EXPECT_FALSE(tree.exists("A\\B\\C"));  // the engine makes its extraction root
+  EXPECT_FALSE(tree.exists("A\\B\\C"));                      // the engine makes its extraction root
   create_leading_directories(tree.at("A\\B\\D/E").c_str());  // either separator
   EXPECT_TRUE(tree.exists("A\\B\\D"));
   EXPECT_FALSE(tree.exists("A\\B\\D\\E"));
