@@ -42,28 +42,9 @@
 #include "installer/setup_names.h"
 #include "installer/setup_state.h"
 
-#if defined(VOK_TEST_SEAMS)
-#include <cstdlib>
-#endif
-
 namespace {
 
 constexpr int progress_complete = 100;
-
-#if defined(VOK_TEST_SEAMS)
-// Test builds: with VOK_UI_LOG naming a file, every progress position the
-// worker sends is appended to it as "progress: N", beside the layer's
-// "label 309: text" lines of the status line, so that an end-to-end test
-// sees the whole sequence and not only what stays on screen.
-void log_progress(int percent) {
-  const char* name = std::getenv("VOK_UI_LOG");
-  if (name == nullptr || name[0] == '\0') return;
-  if (std::FILE* log = std::fopen(name, "a")) {
-    std::fprintf(log, "progress: %d\n", percent);
-    std::fclose(log);
-  }
-}
-#endif
 
 // The status line (control 309), any text: the worker's own setter, beside
 // the file helpers' hook for their two texts.
@@ -84,9 +65,6 @@ void show_member_status(const char* name) {
 }
 
 void send_progress(int percent) {
-#if defined(VOK_TEST_SEAMS)
-  log_progress(percent);
-#endif
   os_SendMsg(os_SubWin(main_dialog, ID_PROGRESS_BAR), PB_SET_POSITION, static_cast<std::uintptr_t>(percent),
              0);
 }

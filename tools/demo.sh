@@ -50,12 +50,16 @@ else
   dest_windows='C:\VOK'
   rm -rf "$prefix/drive_c/VOK"
   mkdir -p "$shots"
-  rm -f "$shots"/*.png "$work"/*.ready "$work"/*.done "$work/ui.log"
+  rm -f "$shots"/*.png "$work"/*.ready "$work"/*.done
   echo "=== installing on Xvfb ($display), screenshots in $shots"
   # Takes each screenshot when the driver pauses for it.
   (
     for name in 1-before 2-during 3-after; do
       for _ in $(seq 1 600); do [ -e "$work/$name.ready" ] && break; sleep 0.05; done
+      # During: once about half of the members are there.
+      if [ $name = 2-during ]; then
+        for _ in $(seq 1 600); do [ -e "$prefix/drive_c/VOK/FILE0120.DAT" ] && break; sleep 0.02; done
+      fi
       sleep 0.5  # Wine paints the fields it was just told about a moment later
       import -window root -display "$display" "$work/root.png" >/dev/null 2>&1 &&
         convert "$work/root.png" -trim +repage "$shots/$name.png"
@@ -68,9 +72,8 @@ else
   mapfile -t during < <(pause 2-during)
   mapfile -t after < <(pause 3-after)
   drive profile-delete "Vokatel " HomePath profile-delete "Vokatel " WindowPos \
-    env "VOK_UI_LOG=$(winpath "$work/ui.log")" start "$(exe)" - wait-dialog "VOK Install V3.062" \
-    set-text 307 "$dest_windows" "${before[@]}" click 1 \
-    wait-line "$(winpath "$work/ui.log")" "label 309: SAMPLES/DATA/FILE0120.DAT" "${during[@]}" \
+    start "$(exe)" - wait-dialog "VOK Install V3.062" \
+    set-text 307 "$dest_windows" "${before[@]}" click 1 "${during[@]}" \
     wait-box "${after[@]}" reply OK wait-box reply No wait-exit 0 >"$work/driver.log" 2>&1 ||
     { tail -n 20 "$work/driver.log"; exit 1; }
   wait "$shooter"

@@ -8,7 +8,8 @@
 # time at the caret ("type") or by replacing a field's whole text
 # ("set-text"); both reach the program as the system's change notification.
 # The environment names the build (VOK_BUILD_DIR) and the programs
-# (VOK_SETUP_EXE, VOK_UIDRIVER_EXE).
+# (VOK_SETUP_SEAMS_EXE: the setup program with its test seams, and
+# VOK_UIDRIVER_EXE).
 #
 # No installation runs to its end here: "Install" is tested up to the start
 # of the worker, whose thread creation the test build can make fail
@@ -20,7 +21,7 @@ run="$build/wine-run.sh"
 work="$build/e2e/dialog_$case_name"
 rm -rf "$work"
 mkdir -p "$work/setup"
-cp "$VOK_SETUP_EXE" "$work/setup/vok-setup.exe"
+cp "${VOK_SETUP_SEAMS_EXE:?}" "$work/setup/vok-setup.exe"
 : >"$work/setup/INSTALL.FIL"
 
 # Wine sees the Unix root as drive Z:.

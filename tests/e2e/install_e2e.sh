@@ -5,7 +5,9 @@
 # vok-setup.exe in a fresh directory of the build tree, and, for upgrades,
 # an earlier installation (tools/make_earlier_installation.py); it drives
 # the dialog with uidriver.exe through the installation and then looks at
-# what was installed. The program runs with VOK_UI_LOG set, so that the log
+# what was installed. The program is the setup program with the test seams
+# (vok-setup-seams.exe, copied in as vok-setup.exe), run with VOK_UI_LOG set,
+# so that the layer's log
 # holds every status-line text ("label 309: ...") and progress position
 # ("progress: N") in order, and with its standard error in a file, which
 # gets the worker's trace lines.
@@ -23,7 +25,7 @@ trace_log="$work/stderr.txt"
 dest="$work/vok"
 
 distribution() {  # make_distribution.py options...
-  python3 "$source_dir/tools/make_distribution.py" "$work/setup" --setup-exe "$VOK_SETUP_EXE" "$@" >/dev/null
+  python3 "$source_dir/tools/make_distribution.py" "$work/setup" --setup-exe "$VOK_SETUP_SEAMS_EXE" "$@" >/dev/null
 }
 
 earlier() {  # directory make_earlier_installation.py options...

@@ -45,6 +45,20 @@
 //   wait-enabled ID 0|1          wait until control ID is enabled (1) or disabled (0)
 //   reply BUTTON                 like answer, then wait until the box has gone, so
 //                                that the next wait-box cannot meet it closing
+//   metrics                      print "uidriver: metrics W H CAPTION FRAME": the screen's size,
+//                                a caption's height and a sizing frame's thickness
+//   wait-window CLASS TITLE      wait for a visible top-level window of the program with that
+//                                class and title; it becomes the current window
+//   expect-stack CLASS A|B|...   the program's visible windows of CLASS, from the top of the
+//                                z-order down, have these titles
+//   expect-window-rect L T W H   the current window's rectangle on the screen: left, top, size
+//   expect-child-text ID FILE N  child ID of the current window shows the first N bytes of FILE
+//                                (up to its first zero byte), read in the system's ANSI code page
+//   expect-child-lines ID N      child ID (an edit control) holds N lines
+//   expect-child-margins ID L T R B  child ID's edges less the current window's client area's:
+//                                left, top, right, bottom (negative: beyond the left or top)
+//   resize-window W H            give the current window a new size
+//   close-window                 close the current window (system menu "Close")
 //   wait-windows N               wait until the program has N visible top-level windows
 //   start-logged EXE DIRECTORY FILE  like start, with the program's standard
 //                                output and error going to FILE
@@ -59,6 +73,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -72,6 +87,7 @@ PROCESS_INFORMATION g_process{};
 bool g_started = false;
 HWND g_dialog = nullptr;
 HWND g_box = nullptr;
+HWND g_window = nullptr;  // the current window of the window steps
 
 std::string utf8(const std::wstring& text) {
   if (text.empty()) return {};
@@ -298,6 +314,29 @@ std::vector<HWND> box_buttons(HWND box) {
     if (class_of(child) == L"Button" && IsWindowVisible(child)) buttons.push_back(child);
   }
   return buttons;
+}
+
+HWND current_window() {
+  if (g_window == nullptr || !IsWindow(g_window)) fail("no current window (wait-window first)");
+  return g_window;
+}
+
+HWND window_child(int id) {
+  HWND found = GetDlgItem(current_window(), id);
+  if (found == nullptr) fail("child %d of the current window not found", id);
+  return found;
+}
+
+// The first `count` bytes of a file, up to its first zero byte.
+std::string file_start(const std::string& path, std::size_t count) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) fail("cannot read %s", path.c_str());
+  std::string bytes(count, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, count, file));
+  std::fclose(file);
+  const std::size_t zero = bytes.find('\0');
+  if (zero != std::string::npos) bytes.resize(zero);
+  return bytes;
 }
 
 }  // namespace
@@ -661,6 +700,91 @@ int main() {
         Sleep(poll_ms);
       }
       used = 1;
+    } else if (step == "metrics") {
+      std::printf("uidriver: metrics %d %d %d %d\n", GetSystemMetrics(SM_CXSCREEN),
+                  GetSystemMetrics(SM_CYSCREEN), GetSystemMetrics(SM_CYCAPTION),
+                  GetSystemMetrics(SM_CYSIZEFRAME));
+    } else if (step == "wait-window") {
+      need(left, 2, "wait-window");
+      const std::wstring class_name = from_utf8(arg(1));
+      const std::wstring title = from_utf8(arg(2));
+      g_window = wait_for(("window " + arg(2)).c_str(), [&]() -> HWND {
+        for (HWND w : program_windows()) {
+          if (class_of(w) == class_name && window_text(w) == title) return w;
+        }
+        return nullptr;
+      });
+      used = 2;
+    } else if (step == "expect-stack") {
+      need(left, 2, "expect-stack");
+      const std::wstring class_name = from_utf8(arg(1));
+      std::wstring titles;
+      for (HWND w : program_windows()) {  // EnumWindows goes from the top of the z-order down
+        if (class_of(w) == class_name) titles += (titles.empty() ? L"" : L"|") + window_text(w);
+      }
+      if (titles != from_utf8(arg(2)))
+        fail("expect-stack: %s, expected \"%s\"", shown(titles).c_str(), arg(2).c_str());
+      used = 2;
+    } else if (step == "expect-window-rect") {
+      need(left, 4, "expect-window-rect");
+      RECT r{};
+      GetWindowRect(current_window(), &r);
+      if (r.left != number(1) || r.top != number(2) || r.right - r.left != number(3) ||
+          r.bottom - r.top != number(4)) {
+        fail("expect-window-rect: at %ld,%ld size %ldx%ld; expected %d,%d size %dx%d", r.left, r.top,
+             r.right - r.left, r.bottom - r.top, number(1), number(2), number(3), number(4));
+      }
+      used = 4;
+    } else if (step == "expect-child-text") {
+      need(left, 3, "expect-child-text");
+      const std::string expected = file_start(arg(2), static_cast<std::size_t>(number(3)));
+      std::string text(expected.size() + 64, '\0');
+      DWORD_PTR copied = 0;
+      SendMessageTimeoutA(window_child(number(1)), WM_GETTEXT, text.size(),
+                          reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &copied);
+      text.resize(std::strlen(text.c_str()));
+      if (text != expected) {
+        std::size_t first = 0;
+        while (first < text.size() && first < expected.size() && text[first] == expected[first]) ++first;
+        fail("expect-child-text %d: %zu bytes, expected %zu; they differ from byte %zu", number(1),
+             text.size(), expected.size(), first);
+      }
+      used = 3;
+    } else if (step == "expect-child-lines") {
+      need(left, 2, "expect-child-lines");
+      DWORD_PTR lines = 0;
+      SendMessageTimeoutW(window_child(number(1)), EM_GETLINECOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &lines);
+      if (static_cast<int>(lines) != number(2))
+        fail("expect-child-lines %d: %d lines, expected %d", number(1), static_cast<int>(lines), number(2));
+      used = 2;
+    } else if (step == "expect-child-margins") {
+      need(left, 5, "expect-child-margins");
+      HWND window = current_window();
+      RECT client{};
+      GetClientRect(window, &client);
+      RECT child{};
+      GetWindowRect(window_child(number(1)), &child);
+      MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&child), 2);
+      const long margins[4] = {child.left - client.left, child.top - client.top, child.right - client.right,
+                               child.bottom - client.bottom};
+      for (int k = 0; k < 4; ++k) {
+        if (margins[k] != number(2 + static_cast<std::size_t>(k))) {
+          fail("expect-child-margins %d: %ld %ld %ld %ld (client %ldx%ld), expected %d %d %d %d", number(1),
+               margins[0], margins[1], margins[2], margins[3], client.right, client.bottom, number(2),
+               number(3), number(4), number(5));
+        }
+      }
+      used = 5;
+    } else if (step == "resize-window") {
+      need(left, 2, "resize-window");
+      if (!SetWindowPos(current_window(), nullptr, 0, 0, number(1), number(2),
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        fail("resize-window: SetWindowPos failed (%lu)", GetLastError());
+      }
+      used = 2;
+    } else if (step == "close-window") {
+      PostMessageW(current_window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      g_window = nullptr;
     } else if (step == "wait-windows") {
       need(left, 1, "wait-windows");
       const DWORD start = GetTickCount();
