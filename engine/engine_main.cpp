@@ -96,7 +96,7 @@ int scan_member_arguments(EngineState& s, char** rest, int rest_count) {
       char* dir = rest[i + 1];
       if (o.extracting_to_disk) {
         o.create_directories = o.freshen ? 0 : 1;
-        if (int r = checkdir(s, dir, CHECKDIR_SET_ROOT); r > 2) return r;
+        if (int r = checkdir(s, dir, CHECKDIR_SET_ROOT); r > 2) return r == map_root_too_long ? bad_options : r;
       } else {
         std::fprintf(stderr, "caution:  not extracting; -d ignored\n");
       }

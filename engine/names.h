@@ -27,6 +27,7 @@ enum MapResult : int {
   map_leave = 2,    // leave the member quietly (no directory allowed, a directory member, a label set)
   map_error = 3,    // leave the member with an error
   map_path_too_long = 4,
+  map_root_too_long = 6,  // the extraction directory leaves no room for a name (CHECKDIR_SET_ROOT)
   map_no_memory = 10,
   map_created_directory = 77,  // a directory member whose directory was created
   map_volume_label = 78,       // a volume label that is not to be restored

@@ -362,7 +362,8 @@ TEST(ExtractArchive, DamagedMembers) {
        "file #0:  bad zipfile offset (local header sig):  0\n  (attempting to re-compensate)\n", false, true},
       {"bad local signature, member 1", 2, "file #1:  bad zipfile offset (local header sig):  ", true, true},
       {"offset beyond the end", 3, "file #1:  bad zipfile offset (lseek):  1048576\n", true, false},
-      {"compressed size too large", 2, " bad CRC ", true, true},
+      // Member 0's stated data then covers member 1's header: both entries are refused.
+      {"compressed size too large", 2, "its data overlaps another entry's", false, false},
   };
   for (int i = 0; i < 5; ++i) {
     const Case& c = cases[i];
@@ -385,8 +386,12 @@ TEST(ExtractArchive, DirectoryInTheWayAndMissingParent) {
   std::string zip = write_archive(dir, a);
   fs::create_directories(dir / "out/d");
   auto r = run({"-qq", zip, "-d", dir / "out"});
-  EXPECT_EQ(r.result, 50);
-  EXPECT_EQ(r.err.rfind("\nerror:  cannot create " + dir / "out/d" + "\n", 0), 0u) << r.err;
+  EXPECT_EQ(r.result, 2);
+  EXPECT_EQ(r.err.rfind("error:  cannot create " + dir / "out/d" +
+                            ":  a directory is in the way; member not extracted\n",
+                        0),
+            0u)
+      << r.err;
   EXPECT_EQ(read_file(dir / "out/sub/f.txt"), "after") << "the next member goes on";
 
   // -f creates no directories, not even the extraction directory; members
