@@ -193,7 +193,7 @@ TEST(Mapname, HostileNamesStayInside) {
       {.what = "drive prefix", .name = "C:/x", .result = 0, .path = "C_/x"},
       {.what = "drive without slash", .name = "C:x", .result = 0, .path = "C_x"},
       {.what = "quoted colon", .name = "a\x16:b", .result = 0, .path = "a_b", .made_safe = 1},
-      {.what = "quoted control byte", .name = "a\x16\x01b", .result = 0, .path = "a_b", .made_safe = 1},
+      {.what = "quoted control byte", .name = "a\x16\x01" "b", .result = 0, .path = "a_b", .made_safe = 1},
       {.what = "refused characters", .name = "a<b>|c?", .result = 0, .path = "a_b__c_", .made_safe = 1},
       {.what = "backslash parents", .name = "..\\..\\x", .result = 0, .path = "x", .made_safe = 1},
       {.what = "backslash root", .name = "\\x", .result = 0, .path = "x", .made_safe = 1},
