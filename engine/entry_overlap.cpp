@@ -10,9 +10,9 @@
 #include <cstring>
 #include <new>
 
-#include "engine/archive.h"
-#include "engine/central_header.h"
+#include "engine/archive_reader.h"
 #include "engine/zip_format.h"
+#include "engine/zipdir.h"
 #include "platform/sys_file.h"
 
 void mark_overlapping_spans(EntrySpan* spans, std::size_t count, std::uint8_t* flags) {

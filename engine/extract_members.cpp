@@ -27,18 +27,17 @@
 #include <memory>
 #include <new>
 
-#include "engine/archive.h"
-#include "engine/central_header.h"
+#include "engine/archive_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/entry_overlap.h"
 #include "engine/extract_member.h"
 #include "engine/file_times.h"
-#include "engine/names.h"
+#include "engine/names_map.h"
 #include "engine/printable_name.h"
 #include "engine/wildcard.h"
 #include "engine/zip_format.h"
+#include "engine/zipdir.h"
 #include "platform/sys_file.h"
-#include "platform/sys_fsops.h"
 
 namespace {
 
@@ -163,9 +162,9 @@ bool output_path_is_free(EngineState& s) {
 }
 
 // Output path and overwrite decision; true when the member is to be written.
-bool prepare_output(EngineState& s, int& result) {
+bool prepare_output(EngineState& s, EngineResult& result) {
   const EngineOptions& o = s.opt;
-  int r = mapname(s, 0);
+  EngineResult r = mapname(s, 0);
   if (s.names.name_made_safe) result = worse(result, warning);
   if (r == map_created_directory || r == map_leave) return false;
   if (r == map_volume_label) {
@@ -212,21 +211,12 @@ enum class Walk { go_on, stop };
 
 // One central header into the batch; `added` tells whether it was selected.
 // An entry marked `overlapping` (entry_overlap.h) is refused when selected.
-Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, int& result, unsigned& skipped,
-                        bool& added, std::uint8_t* pattern_matched, std::uint8_t* exclusion_matched) {
+Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, EngineResult& result,
+                        unsigned& skipped, bool& added, std::uint8_t* pattern_matched,
+                        std::uint8_t* exclusion_matched) {
   MemberState& ms = s.member;
   added = false;
-  if (read_block(s, s.archive.signature.data(), 4) <= 0) {
-    result = unexpected_end;
-    return Walk::stop;
-  }
-  if (!is_signature(s.archive.signature, zipfmt::central_sig_bytes)) {
-    std::fprintf(stderr, "error:  expected central file header signature not found (file #%u).\n", position);
-    std::fputs(advice_text, stderr);
-    result = corrupt_archive;
-    return Walk::stop;
-  }
-  if (int r = process_central_header(s); r != 0) {
+  if (const EngineResult r = zipdir_next_header(s, position, ZipdirWalk::extraction); r != ok) {
     result = r;
     return Walk::stop;
   }
@@ -237,7 +227,7 @@ Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, int
   } fields[3] = {
       {c.name_length, field_file_name}, {c.extra_length, field_extra}, {c.comment_length, field_skip}};
   for (int i = 0; i < 3; ++i) {
-    int r = read_string_field(s, fields[i].length, fields[i].mode);
+    EngineResult r = read_string_field(s, fields[i].length, fields[i].mode);
     if (r == 0) continue;
     result = worse(result, r);
     if (r > 1) {
@@ -287,11 +277,11 @@ Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, int
 enum class Next { member, stop_archive };
 
 // The local pass of one member; returns stop_archive when the archive must end now.
-Next process_member(EngineState& s, int member_number, int& result, int& stop_result) {
+Next process_member(EngineState& s, int member_number, EngineResult& result, EngineResult& stop_result) {
   MemberState& ms = s.member;
   ArchiveState& a = s.archive;
   const std::int64_t local_offset = ms.current_member->local_offset;
-  int r = seek_archive(s, local_offset);
+  EngineResult r = seek_archive(s, local_offset);
   if (r == corrupt_archive) {
     result = corrupt_archive;
     return Next::member;
@@ -390,10 +380,10 @@ void print_test_summary(const EngineState& s, int result, int tested, unsigned s
 
 }  // namespace
 
-int extract_members(EngineState& s) {
+EngineResult extract_members(EngineState& s) {
   MemberState& ms = s.member;
   InputState& in = s.in;
-  int result = ok;
+  EngineResult result = ok;
   unsigned remaining = s.archive.end.entries_total;
   int batch = 0;
   unsigned skipped = 0;
@@ -433,7 +423,7 @@ int extract_members(EngineState& s) {
     for (unsigned i = 0; i < j; ++i) {
       member_number = batch * static_cast<int>(member_batch_size) + static_cast<int>(i);
       ms.current_member = &ms.member_batch[i];
-      int stop_result = 0;
+      EngineResult stop_result = ok;
       if (process_member(s, member_number, result, stop_result) == Next::stop_archive) return stop_result;
     }
     if (j > 0) {
@@ -455,12 +445,11 @@ int extract_members(EngineState& s) {
     if (!exclusion_matched[i])
       std::fprintf(stderr, "caution: excluded filename not matched:  %s\n", s.args.exclusions[i]);
 
-  if (read_block(s, s.archive.signature.data(), 4) <= 0) result = unexpected_end;
-  if (!is_signature(s.archive.signature, zipfmt::end_sig_bytes)) {
-    std::fprintf(stderr, "\nnote:  didn't find end-of-central-dir signature at end of central dir.\n");
-    std::fputs(advice_text, stderr);
-    if (result == 0) result = warning;
-  }
+  // A directory that ended early sets the result; the missing-end note raises it.
+  if (const EngineResult end = zipdir_check_end(s, ZipdirWalk::extraction); end == unexpected_end)
+    result = unexpected_end;
+  else
+    result = worse(result, end);
 
   if (s.opt.test_only && s.opt.quiet < 2) print_test_summary(s, result, member_number + 1, skipped);
   if (skipped > 0 && result == 0) result = warning;
@@ -514,7 +503,7 @@ int select_member(EngineState& s) {
   return 1;
 }
 
-int read_local_header(EngineState& s) {
+EngineResult read_local_header(EngineState& s) {
   std::array<std::uint8_t, zipfmt::local_header_size> b{};
   if (read_block(s, b.data(), static_cast<unsigned>(b.size())) < 1) return unexpected_end;
   LocalHeader& l = s.member.local;
@@ -538,7 +527,7 @@ int read_local_header(EngineState& s) {
     l.uncompressed_size = s.member.current_member->uncompressed_size;
     s.in.compressed_left = static_cast<long>(l.compressed_size);
   }
-  return 0;
+  return ok;
 }
 
 int check_existing(EngineState& s, const char* path) {

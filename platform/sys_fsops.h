@@ -66,7 +66,4 @@ SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& err
 // permissions; the other bits have no POSIX meaning and are ignored.
 [[nodiscard]] int set_dos_attributes(const char* path, unsigned attributes);
 
-// Copies the file source to target, replacing target; returns 0 or an error code.
-[[nodiscard]] int copy_file(const char* source, const char* target);
-
 }  // namespace sys

@@ -139,8 +139,4 @@ int set_dos_attributes(const char* path, unsigned attributes) {
   return SetFileAttributesA(path, attributes) ? 0 : last_error();
 }
 
-int copy_file(const char* source, const char* target) {
-  return CopyFileA(source, target, FALSE) ? 0 : last_error();
-}
-
 }  // namespace sys
