@@ -144,15 +144,16 @@ EngineResult checkdir_add_dir(EngineState& s, const char* component) {
     append(n.disk_path_end, component);
   else
     shorten_component(component, &n.disk_path_end);
-  // A link below the extraction directory could lead anywhere: never followed.
-  if (sys::path_kind(n.disk_path.get()) == sys::PathKind::link) {
-    std::fprintf(stderr,
-                 "checkdir error:  %s is a symbolic link, not followed\n                 unable to process %s.\n",
-                 PrintableName(n.disk_path.get()).c_str(), member.c_str());
+  // The component cannot be used: "checkdir error:  <disk path> <why>" and the member is left.
+  auto refuse = [&](const char* why) {
+    std::fprintf(stderr, "checkdir error:  %s %s\n                 unable to process %s.\n",
+                 PrintableName(n.disk_path.get()).c_str(), why, member.c_str());
     std::fflush(stderr);
     release_build_buffers(n);
     return map_error;
-  }
+  };
+  // A link below the extraction directory could lead anywhere: never followed.
+  if (sys::path_kind(n.disk_path.get()) == sys::PathKind::link) return refuse("is a symbolic link, not followed");
   const bool too_long = (n.name_path_end - n.name_path.get()) > dir_path_limit;
   auto refuse_too_long = [&] {
     std::fprintf(stderr, "checkdir error:  path too long: %s\n", PrintableName(n.name_path.get()).c_str());
@@ -176,12 +177,7 @@ EngineResult checkdir_add_dir(EngineState& s, const char* component) {
     }
     n.made_directory = 1;
   } else if (!st.is_directory) {
-    std::fprintf(stderr,
-                 "checkdir error:  %s exists but is not directory\n                 unable to process %s.\n",
-                 PrintableName(n.disk_path.get()).c_str(), member.c_str());
-    std::fflush(stderr);
-    release_build_buffers(n);
-    return map_error;
+    return refuse("exists but is not directory");
   }
   if (too_long) return refuse_too_long();
   append(n.name_path_end, "/");

@@ -14,6 +14,7 @@
 #include "engine/engine_state.h"
 #include "platform/sys_fileops.h"
 #include "platform/sys_fsops.h"
+#include "support/archive_runs.h"
 #include "support/engine_runner.h"
 #include "support/scratch_dir.h"
 #include "support/zip_writer.h"
@@ -24,29 +25,12 @@ using testutil::read_file;
 using testutil::ScratchDir;
 namespace fs = std::filesystem;
 
+using archiveruns::run;
+using archiveruns::write_archive;
+
 // A stored member made on NTFS: its name keeps its case.
 zipw::Member stored(const std::string& name, const std::string& data) {
-  zipw::Member m;
-  m.name = name;
-  m.data = data;
-  m.host_made = 11;
-  return m;
-}
-
-std::string write_archive(const ScratchDir& dir, const zipw::Archive& a, const std::string& name = "a.zip") {
-  std::string path = dir / name;
-  EXPECT_TRUE(zipw::write_file(path, zipw::build(a)));
-  return path;
-}
-
-enginetest::RunOutput run(EngineState& s, std::vector<std::string> args) {
-  args.insert(args.begin(), "unpak");
-  return enginetest::run(s, args);
-}
-
-enginetest::RunOutput run(std::vector<std::string> args) {
-  auto s = std::make_unique<EngineState>();
-  return run(*s, std::move(args));
+  return archiveruns::ntfs_member(name, data);
 }
 
 // A file time from seconds since 1970.

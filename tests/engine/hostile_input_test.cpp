@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "support/archive_runs.h"
 #include "support/engine_runner.h"
 #include "support/scratch_dir.h"
 #include "support/zip_writer.h"
@@ -29,26 +30,12 @@ using testutil::read_file;
 using testutil::ScratchDir;
 namespace fs = std::filesystem;
 
-// A member made on NTFS, so that its name keeps its case.
+using archiveruns::run;
+using archiveruns::tree;
+using archiveruns::write_archive;
+
 zipw::Member member(const std::string& name, const std::string& data, int method = 0) {
-  zipw::Member m;
-  m.name = name;
-  m.data = data;
-  m.method = method;
-  m.host_made = 11;
-  return m;
-}
-
-std::string write_archive(const ScratchDir& dir, const zipw::Archive& a, const std::string& name = "a.zip") {
-  std::string path = dir / name;
-  EXPECT_TRUE(zipw::write_file(path, zipw::build(a)));
-  return path;
-}
-
-enginetest::RunOutput run(std::vector<std::string> args) {
-  args.insert(args.begin(), "unpak");
-  auto s = std::make_unique<EngineState>();
-  return enginetest::run(*s, args);
+  return archiveruns::ntfs_member(name, data, method);
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -59,17 +46,6 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
-}
-
-// Every entry below root, as paths relative to it.
-std::vector<std::string> tree(const std::string& root) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    names.push_back(fs::relative(it->path(), root).generic_string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The listing shows a member as readme.txt; its local header says .bashrc.

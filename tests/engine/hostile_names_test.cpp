@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "support/archive_runs.h"
 #include "support/engine_runner.h"
 #include "support/scratch_dir.h"
 #include "support/zip_writer.h"
@@ -25,6 +26,7 @@ namespace {
 
 using testutil::ScratchDir;
 namespace fs = std::filesystem;
+using archiveruns::tree;
 
 // Pieces of hostile names; "@" stands for the sandbox's absolute path.
 const std::vector<std::string>& pieces() {
@@ -82,16 +84,6 @@ zipw::Archive generate_archive(std::mt19937& random, const std::string& sandbox)
     a.members.push_back(m);
   }
   return a;
-}
-
-std::vector<std::string> tree(const fs::path& root) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    names.push_back(fs::relative(it->path(), root, ec).generic_string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 bool defined_result(int r) {
