@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 
@@ -162,9 +163,11 @@ struct MemberInfo {
   std::uint32_t local_offset = 0;     // archive offset of the local header (before prefix_bytes)
   std::uint32_t compressed_size = 0;  // from the central header
   std::uint32_t crc = 0;              // from the central header
+  std::uint32_t uncompressed_size = 0;  // from the central header: what the member must decode to
   int host = 0;                       // host byte, 12 for any value above 11
   std::uint32_t file_attributes = 0;  // low byte of external attributes | 0x20
   std::uint8_t flags = 0;             // MemberFlag bits
+  std::array<char, member_name_size> central_name{};  // the name as listed and selected; the member keeps it
 };
 
 // Member level (extract_members and its helpers).
@@ -196,6 +199,9 @@ struct OutputState {
   int new_output_file = 0;
   int last_was_cr = 0;
   int disk_full_state = 0;  // 0 fine, 1 continue after a failed write, 2 stop
+  std::uint64_t decoded_count = 0;  // bytes the member decoded to (before line-end conversion), by flush_output
+  volatile std::sig_atomic_t member_in_progress = 0;  // 1 while a member's output is open and unfinished;
+                                                       // read by the interrupt handler
   long used_compressed = 0; // compressed bytes explode used
 };
 

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "engine/archive_reader.h"
+#include "engine/printable_name.h"
 #include "engine/reports/member_table.h"
 #include "engine/wildcard.h"
 #include "engine/zipdir.h"
@@ -81,14 +82,7 @@ int ratio_permille(std::uint32_t u, std::uint32_t c) {
 }
 
 void print_member_name(const char* name) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
-    if (*p < 32) {
-      std::putchar('^');
-      std::putchar(*p + 64);
-    } else {
-      std::putchar(*p);
-    }
-  }
+  std::fputs(PrintableName(name).c_str(), stdout);
   std::putchar('\n');
 }
 

@@ -35,6 +35,31 @@ bool file_status(const char* path, FileStatus& out) {
   return true;
 }
 
+PathKind path_kind(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::link;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::directory;
+  return PathKind::regular;
+}
+
+bool is_same_file(int fd, const char* path) {
+  const auto open_handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (open_handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION open_file{};
+  if (!GetFileInformationByHandle(open_handle, &open_file)) return false;
+  // No access rights needed for the information; directories open only with
+  // backup semantics.
+  HANDLE named_handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named_handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION named{};
+  const bool known = GetFileInformationByHandle(named_handle, &named) != 0;
+  CloseHandle(named_handle);
+  return known && named.dwVolumeSerialNumber == open_file.dwVolumeSerialNumber &&
+         named.nFileIndexHigh == open_file.nFileIndexHigh && named.nFileIndexLow == open_file.nFileIndexLow;
+}
+
 int open_read(const char* path) {
   return _open(path, _O_RDONLY | _O_BINARY);
 }

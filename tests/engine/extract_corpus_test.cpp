@@ -75,6 +75,7 @@ constexpr Unreachable unreachable[] = {
     {"edge/lz__incons-cdoffset.zip", 0, "the stated directory offset is wrong: no central directory"},
     {"edge/lz__incons-file-count-low.zip", 2, "the end record counts fewer entries than the directory holds"},
     {"edge/lz__filename_empty.zip", 0, "an empty name maps to no file"},
+    {"edge/cc__long-name.zip", 0, "a path longer than 260 characters is refused, never cut"},
     {"edge/lz__test-cp437.zip", 0, "a name of control characters only maps to no file"},
     {"edge/lz__test-cp437.zip", 1, "MEMBERS.tsv drops the name's trailing blank, so it cannot be selected"},
 #ifdef _WIN32

@@ -1,0 +1,66 @@
+// Overlapping central entries (see entry_overlap.h).
+//
+// Sorted by start, a span overlaps an earlier one exactly when it starts
+// before the largest end seen so far; then it also overlaps the span that
+// holds that end. Marking both at every such step marks every span that
+// overlaps any other: O(n log n) for the sort, one pass after it.
+#include "engine/entry_overlap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "engine/archive_reader.h"
+#include "engine/zip_format.h"
+#include "engine/zipdir.h"
+#include "platform/sys_file.h"
+
+void mark_overlapping_spans(EntrySpan* spans, std::size_t count, std::uint8_t* flags) {
+  std::sort(spans, spans + count, [](const EntrySpan& a, const EntrySpan& b) { return a.begin < b.begin; });
+  std::size_t widest = 0;  // the span with the largest end so far
+  for (std::size_t i = 1; i < count; ++i) {
+    if (spans[i].begin < spans[widest].end) {
+      flags[spans[i].entry] = 1;
+      flags[spans[widest].entry] = 1;
+    }
+    if (spans[i].end > spans[widest].end) widest = i;
+  }
+}
+
+std::unique_ptr<std::uint8_t[]> find_overlapping_entries(EngineState& s) {
+  InputState& in = s.in;
+  const unsigned entries = s.archive.end.entries_total;
+  if (entries < 2) return nullptr;
+  std::unique_ptr<EntrySpan[]> spans(new (std::nothrow) EntrySpan[entries]);
+  std::unique_ptr<std::uint8_t[]> flags(new (std::nothrow) std::uint8_t[entries]());
+  if (!spans || !flags) return nullptr;
+
+  const std::int64_t saved_offset = in.buffer_file_offset;
+  const std::ptrdiff_t saved_pos = in.input_pos - in.input_buffer.get();
+  const long saved_left = in.input_left;
+  const CentralHeader saved_header = s.member.central;
+  unsigned count = 0;
+  for (; count < entries; ++count) {
+    std::array<std::uint8_t, 4> signature{};
+    if (read_block(s, signature.data(), 4) != 4 ||
+        std::memcmp(signature.data(), zipfmt::central_sig_bytes, 4) != 0 || read_central_header(s) != ok)
+      break;
+    const CentralHeader& c = s.member.central;
+    const unsigned fields = unsigned{c.name_length} + c.extra_length + c.comment_length;
+    if (read_string_field(s, fields, field_skip) != ok) break;
+    spans[count].begin = c.local_offset;
+    spans[count].end = std::uint64_t{c.local_offset} + zipfmt::local_header_size + 4 + c.compressed_size;
+    spans[count].entry = count;
+  }
+  // Back to the first central header, as the member loop expects it.
+  if (sys::seek(s.archive.archive_fd.get(), saved_offset) == saved_offset)
+    (void)sys::read(s.archive.archive_fd.get(), in.input_buffer.get(), input_block_size);
+  in.buffer_file_offset = saved_offset;
+  in.input_pos = in.input_buffer.get() + saved_pos;
+  in.input_left = saved_left;
+  s.member.central = saved_header;
+
+  mark_overlapping_spans(spans.get(), count, flags.get());
+  if (std::find(flags.get(), flags.get() + entries, 1) == flags.get() + entries) return nullptr;
+  return flags;
+}
