@@ -1,8 +1,11 @@
 // Member name encodings (see name_encoding.h).
 #include "engine/name_encoding.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
+#include "engine/extra_field.h"
 #include "engine/zip_format.h"
 
 namespace {
@@ -122,4 +125,33 @@ std::size_t utf8_cut_length(std::span<const std::uint8_t> text, std::size_t limi
   std::size_t end = limit;
   while (end > 0 && (text[end] & 0xC0) == 0x80) --end;  // text[end] is the first byte left out
   return end;
+}
+
+NameResult member_name_to_utf8(std::span<char> name, std::span<const std::uint8_t> stored, NameEncoding encoding,
+                               std::span<const std::uint8_t> extra) {
+  NameResult r;
+  if (name.empty()) return r;
+  const std::size_t room = name.size() - 1;
+  std::span<const std::uint8_t> unicode;
+  if (unicode_path_read(extra, stored, unicode) == UnicodePath::good) {
+    const std::size_t n = utf8_cut_length(unicode, room);
+    std::memcpy(name.data(), unicode.data(), n);
+    name[n] = '\0';
+    r.source = NameSource::unicode_path;
+    r.cut = n < unicode.size();
+    return r;
+  }
+  const std::size_t length = std::strlen(name.data());
+  const auto as_read = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(name.data()), length);
+  if (encoding != NameEncoding::cp437 || text_is_ascii(as_read)) return r;
+  // Converted from a copy: the UTF-8 form is longer than the name it
+  // replaces. The engine's names are cut to 260 bytes long before this.
+  std::array<std::uint8_t, 1024> copy{};
+  const std::size_t n = std::min(length, copy.size());
+  std::memcpy(copy.data(), name.data(), n);
+  const ConvertedName c = cp437_to_utf8(std::span<const std::uint8_t>(copy.data(), n), name.first(room));
+  name[c.length] = '\0';
+  r.source = NameSource::cp437;
+  r.cut = c.cut;
+  return r;
 }

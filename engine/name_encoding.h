@@ -44,3 +44,23 @@ ConvertedName cp437_to_utf8(std::span<const std::uint8_t> in, std::span<char> ou
 // Length of the longest prefix of UTF-8 text that fits limit bytes and ends
 // on a character boundary.
 [[nodiscard]] std::size_t utf8_cut_length(std::span<const std::uint8_t> text, std::size_t limit);
+
+enum class NameSource {
+  as_read,       // no change: ASCII, UTF-8 by its flag, or another host's bytes
+  unicode_path,  // the Unicode path extra field (its CRC matched the stored name)
+  cp437,         // converted from code page 437
+};
+
+struct NameResult {
+  NameSource source = NameSource::as_read;
+  bool cut = false;  // the converted name did not fit and was cut at a character boundary
+};
+
+// The member name the engine works with, rewritten in place. `name` holds the
+// name as read (already lowercased where the host asks for it),
+// NUL-terminated, with room for name.size() - 1 bytes; `stored` is the
+// header's name exactly as stored, whose CRC the Unicode path field must
+// carry; `extra` is the header's extra field. A good Unicode path replaces
+// the name as it is (it is the name the archiver was given, in its case).
+NameResult member_name_to_utf8(std::span<char> name, std::span<const std::uint8_t> stored, NameEncoding encoding,
+                               std::span<const std::uint8_t> extra);

@@ -3,7 +3,9 @@
 // the Unicode path extra field with a matching and a stale CRC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -171,6 +173,47 @@ TEST(UnicodePath, CrcDecides) {
     if (c.result == UnicodePath::good) {
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.data()), name.size()), utf8) << c.what;
     }
+  }
+}
+
+// The name the engine works with: Unicode path, code page 437 or as read;
+// the buffer's room is respected with a cut between characters.
+TEST(MemberName, ToUtf8) {
+  const std::string stored = "M\x81LL.TXT";
+  const std::string good_path = unicode_path_block(1, zipw::crc32_of(stored), "Müll.txt");
+  const std::string stale_path = unicode_path_block(1, zipw::crc32_of("other"), "Other.txt");
+  struct Case {
+    const char* what;
+    std::string as_read;  // after lowercasing
+    NameEncoding encoding;
+    std::string extra;
+    std::size_t room;
+    std::string name;
+    NameSource source;
+    bool cut;
+  } cases[] = {
+      {"code page 437", "m\x81ll.txt", NameEncoding::cp437, "", 64, "müll.txt", NameSource::cp437, false},
+      {"Unicode path wins, in its own case", "m\x81ll.txt", NameEncoding::cp437, good_path, 64, "Müll.txt",
+       NameSource::unicode_path, false},
+      {"stale Unicode path ignored", "m\x81ll.txt", NameEncoding::cp437, stale_path, 64, "müll.txt",
+       NameSource::cp437, false},
+      {"UTF-8 flag: unchanged", "m\xC3\xBCll", NameEncoding::utf8, "", 64, "m\xC3\xBCll", NameSource::as_read,
+       false},
+      {"other host: unchanged", "caf\xE9", NameEncoding::as_stored, "", 64, "caf\xE9", NameSource::as_read, false},
+      {"ASCII: unchanged", "plain.txt", NameEncoding::cp437, "", 64, "plain.txt", NameSource::as_read, false},
+      {"conversion cut between characters", "ab\x81\x81", NameEncoding::cp437, "", 5, "abü", NameSource::cp437,
+       true},
+      {"Unicode path cut between characters", "m\x81ll.txt", NameEncoding::cp437, good_path, 2, "M",
+       NameSource::unicode_path, true},
+  };
+  for (const Case& c : cases) {
+    std::string buffer(c.room + 1, '\0');
+    std::memcpy(buffer.data(), c.as_read.data(), std::min(c.as_read.size(), c.room));
+    const NameResult r = member_name_to_utf8(std::span<char>(buffer.data(), buffer.size()), bytes(stored),
+                                             c.encoding, bytes(c.extra));
+    EXPECT_EQ(std::string(buffer.c_str()), c.name) << c.what;
+    EXPECT_EQ(r.source, c.source) << c.what;
+    EXPECT_EQ(r.cut, c.cut) << c.what;
   }
 }
 
