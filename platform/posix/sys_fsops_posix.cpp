@@ -168,6 +168,22 @@ int set_dos_attributes(const char* path, unsigned attributes) {
   return ::chmod(path, st.st_mode & 07555) == 0 ? 0 : errno;
 }
 
+bool unix_permissions_supported() {
+  return true;
+}
+
+// umask can only be read by setting it: set and restore at once (the engine
+// runs on one thread).
+unsigned file_creation_mask() {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return static_cast<unsigned>(mask);
+}
+
+int set_unix_permissions(const char* path, unsigned mode) {
+  return ::chmod(path, static_cast<mode_t>(mode & 0777)) == 0 ? 0 : errno;
+}
+
 int copy_file(const char* source, const char* target) {
   int in = ::open(source, O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
