@@ -3,12 +3,16 @@
 // for the classic header fields that hold their marker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "engine/extra_field.h"
 #include "engine/zip64_records.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -98,6 +102,69 @@ TEST(Zip64Extra, FieldsFollowTheMarkers) {
     EXPECT_EQ(v.local_offset, k.values.local_offset) << k.what;
     EXPECT_EQ(v.disk_start, k.values.disk_start) << k.what;
   }
+}
+
+long read_string_at(void* context, std::int64_t offset, std::uint8_t* buffer, unsigned count) {
+  const std::string& file = *static_cast<const std::string*>(context);
+  if (offset < 0 || static_cast<std::size_t>(offset) > file.size()) return -1;
+  const std::size_t n = std::min<std::size_t>(count, file.size() - static_cast<std::size_t>(offset));
+  std::memcpy(buffer, file.data() + offset, n);
+  return static_cast<long>(n);
+}
+
+// The records found from the classic end record's position: at the stated
+// offset, in front of the locator when the stated one is off, none when the
+// bytes in front of the end record only look like a locator.
+TEST(Zip64FindRecords, WhereTheLocatorPoints) {
+  zipw::Member m;
+  m.name = "a";
+  m.data = "data";
+  struct Case {
+    const char* what;
+    std::string prefix;
+    std::optional<std::uint64_t> stated;
+    std::string extensible;
+    bool found;
+  } cases[] = {
+      {"stated offset", "", std::nullopt, "", true},
+      {"stated offset with extensible data", "", std::nullopt, "EXTENSIBLE", true},
+      {"bytes in front: found before the locator", std::string(100, 'x'), std::nullopt, "", true},
+      {"stated offset wrong", "", 3, "", true},
+      {"stated offset past the locator", "", 1u << 30, "", true},
+      {"stated offset wrong and extensible data", "", 3, "EXTENSIBLE", false},
+  };
+  for (const Case& c : cases) {
+    zipw::Archive a;
+    a.members.push_back(m);
+    a.prefix = c.prefix;
+    a.zip64_end = true;
+    a.zip64_end_offset = c.stated;
+    a.zip64_extensible_data = c.extensible;
+    zipw::Layout layout;
+    const std::string file = zipw::build(a, layout);
+    Zip64Records r;
+    ASSERT_EQ(zip64_find_records(static_cast<std::int64_t>(layout.end_record_offset), read_string_at,
+                                 const_cast<std::string*>(&file), r),
+              c.found)
+        << c.what;
+    if (!c.found) continue;
+    EXPECT_EQ(r.record_offset, static_cast<std::int64_t>(layout.zip64_end_offset)) << c.what;
+    EXPECT_EQ(r.locator_offset, static_cast<std::int64_t>(layout.zip64_locator_offset)) << c.what;
+    EXPECT_EQ(r.record.entries_total, 1u) << c.what;
+    EXPECT_EQ(r.record.dir_offset, layout.directory_offset - c.prefix.size()) << c.what;
+  }
+
+  // A classic archive whose last central header ends in a locator look-alike
+  // (a name "PK\6\7" + 16 zero bytes): no record behind it.
+  zipw::Archive a;
+  m.name = std::string("PK\x06\x07", 4) + std::string(16, '\0');
+  a.members.push_back(m);
+  zipw::Layout layout;
+  const std::string file = zipw::build(a, layout);
+  Zip64Records r;
+  EXPECT_FALSE(zip64_find_records(static_cast<std::int64_t>(layout.end_record_offset), read_string_at,
+                                  const_cast<std::string*>(&file), r));
+  EXPECT_FALSE(zip64_find_records(10, read_string_at, const_cast<std::string*>(&file), r)) << "file too short";
 }
 
 }  // namespace
