@@ -32,6 +32,8 @@
 #include "engine/engine_hooks.h"
 #include "engine/extract_member.h"
 #include "engine/file_times.h"
+#include "engine/input.h"
+#include "engine/member_fields.h"
 #include "engine/names.h"
 #include "engine/wildcard.h"
 #include "engine/zip_format.h"
@@ -67,6 +69,13 @@ const char* find_ending(const char* path, const char* const (&list)[N]) {
 
 bool is_signature(const std::array<std::uint8_t, 4>& bytes, const std::uint8_t (&sig)[4]) {
   return std::memcmp(bytes.data(), sig, 4) == 0;
+}
+
+// What follows the last central header: the end record, or in a zip64
+// archive the zip64 end record.
+bool is_directory_end(const EngineState& s) {
+  return is_signature(s.archive.signature, zipfmt::end_sig_bytes) ||
+         (s.archive.has_zip64 && is_signature(s.archive.signature, zipfmt::zip64_end_sig_bytes));
 }
 
 // The backup of an installer file: the character after the path's first '.'
@@ -159,8 +168,9 @@ bool prepare_output(EngineState& s, int& result) {
   return confirm_overwrite(s);
 }
 
-void print_bad_offset(int member_number, const char* what, long position) {
-  std::fprintf(stderr, "file #%d:  bad zipfile offset (%s):  %ld\n", member_number, what, position);
+void print_bad_offset(int member_number, const char* what, std::int64_t position) {
+  std::fprintf(stderr, "file #%d:  bad zipfile offset (%s):  %lld\n", member_number, what,
+               static_cast<long long>(position));
 }
 
 // Messages of a header field result above 1.
@@ -207,6 +217,11 @@ Walk read_central_entry(EngineState& s, unsigned position, int& result, unsigned
       return Walk::stop;
     }
   }
+  member_name_finish(s, c.flags);
+  if (int r = central_apply_zip64(s); r != ok) {
+    result = worse(result, r);
+    return Walk::go_on;
+  }
 
   bool candidate = s.opt.all_members != 0;
   if (!candidate) {
@@ -235,24 +250,24 @@ enum class Next { member, stop_archive };
 Next process_member(EngineState& s, int member_number, int& result, int& stop_result) {
   MemberState& ms = s.member;
   ArchiveState& a = s.archive;
-  const std::int64_t local_offset = ms.current_member->local_offset;
+  const auto local_offset = static_cast<std::int64_t>(ms.current_member->local_offset);
   int r = seek_archive(s, local_offset);
   if (r == corrupt_archive) {
     result = corrupt_archive;
     return Next::member;
   }
   if (r != 0) {
-    print_bad_offset(member_number, "lseek", static_cast<long>(s.in.buffer_file_offset));
+    print_bad_offset(member_number, "lseek", s.in.buffer_file_offset);
     result = corrupt_archive;
     return Next::member;
   }
   if (read_block(s, a.signature.data(), 4) <= 0) {
-    print_bad_offset(member_number, "EOF", static_cast<long>(local_offset + a.prefix_bytes));
+    print_bad_offset(member_number, "EOF", local_offset + a.prefix_bytes);
     result = corrupt_archive;
     return Next::member;
   }
   if (!is_signature(a.signature, zipfmt::local_sig_bytes)) {
-    print_bad_offset(member_number, "local header sig", static_cast<long>(local_offset + a.prefix_bytes));
+    print_bad_offset(member_number, "local header sig", local_offset + a.prefix_bytes);
     result = format_error;
     if (member_number == 0) {
       std::fprintf(stderr, "  (attempting to re-compensate)\n");
@@ -263,12 +278,12 @@ Next process_member(EngineState& s, int member_number, int& result, int& stop_re
         return Next::stop_archive;
       }
       if (read_block(s, a.signature.data(), 4) <= 0) {
-        print_bad_offset(member_number, "EOF", static_cast<long>(local_offset));
+        print_bad_offset(member_number, "EOF", local_offset);
         result = corrupt_archive;
         return Next::member;
       }
       if (!is_signature(a.signature, zipfmt::local_sig_bytes)) {
-        print_bad_offset(member_number, "local header sig", static_cast<long>(local_offset));
+        print_bad_offset(member_number, "local header sig", local_offset);
         result = corrupt_archive;
         return Next::member;
       }
@@ -290,6 +305,8 @@ Next process_member(EngineState& s, int member_number, int& result, int& stop_re
       return Next::member;
     }
   }
+  member_name_finish(s, ms.local.flags);
+  local_apply_zip64(s);
   if (!s.opt.test_only && !s.opt.to_stdout && !prepare_output(s, result)) return Next::member;
   s.out.disk_full_state = 0;
   r = extract_or_test_member(s);
@@ -323,7 +340,7 @@ int extract_members(EngineState& s) {
   MemberState& ms = s.member;
   InputState& in = s.in;
   int result = ok;
-  unsigned remaining = s.archive.end.entries_total;
+  std::uint64_t remaining = s.archive.end.entries_total;
   int batch = 0;
   unsigned skipped = 0;
   int member_number = -1;
@@ -381,7 +398,7 @@ int extract_members(EngineState& s) {
       std::fprintf(stderr, "caution: excluded filename not matched:  %s\n", s.args.exclusions[i]);
 
   if (read_block(s, s.archive.signature.data(), 4) <= 0) result = unexpected_end;
-  if (!is_signature(s.archive.signature, zipfmt::end_sig_bytes)) {
+  if (!is_directory_end(s)) {
     std::fprintf(stderr, "\nnote:  didn't find end-of-central-dir signature at end of central dir.\n");
     std::fputs(advice_text, stderr);
     if (result == 0) result = warning;
@@ -405,6 +422,7 @@ int select_member(EngineState& s) {
   m.flags = flags;
   m.crc = c.crc;
   m.compressed_size = c.compressed_size;
+  m.uncompressed_size = c.uncompressed_size;
 
   if (c.host_needed == zipfmt::host_vms) {
     if (c.version_needed > 42) {
@@ -419,9 +437,10 @@ int select_member(EngineState& s) {
         std::clearerr(stdin);
       if (s.member.answer[0] != 'y' && s.member.answer[0] != 'Y') return 0;
     }
-  } else if (c.version_needed > 20) {
+  } else if (c.version_needed > zipfmt::version_zip64) {
     std::fprintf(stderr, "   skipping: %-22s  need %s compat. v%u.%u (can do v%u.%u)\n", name, "PK",
-                 c.version_needed / 10u, c.version_needed % 10u, 2u, 0u);
+                 c.version_needed / 10u, c.version_needed % 10u, zipfmt::version_zip64 / 10u,
+                 zipfmt::version_zip64 % 10u);
     return 0;
   }
   if (c.method > zipfmt::method_imploded && c.method != zipfmt::method_deflated) {
@@ -452,14 +471,13 @@ int read_local_header(EngineState& s) {
   l.uncompressed_size = read_le32(&b[zipfmt::lh_uncompressed_size]);
   l.name_length = static_cast<std::uint16_t>(read_le16(&b[zipfmt::lh_name_length]));
   l.extra_length = static_cast<std::uint16_t>(read_le16(&b[zipfmt::lh_extra_length]));
-  s.in.compressed_left = static_cast<long>(l.compressed_size);
-  s.member.expected_output_size = l.uncompressed_size;
   if (l.flags & zipfmt::flag_data_descriptor) {
     // Sizes and CRC follow the data: the central directory's are the real ones.
     l.crc = s.member.current_member->crc;
     l.compressed_size = s.member.current_member->compressed_size;
-    s.in.compressed_left = static_cast<long>(l.compressed_size);
   }
+  set_compressed_left(s, l.compressed_size);
+  s.member.expected_output_size = l.uncompressed_size;
   return 0;
 }
 
@@ -474,4 +492,5 @@ int check_existing(EngineState& s, const char* path) {
 
 void member_file_attributes(EngineState& s) {
   s.member.current_member->file_attributes = (s.member.central.external_attr | 0x20u) & 0xFFu;
+  s.member.current_member->unix_mode = static_cast<std::uint16_t>(s.member.central.external_attr >> 16);
 }

@@ -27,4 +27,4 @@ int report_member_line(EngineState& s);
 int report_member_detail(EngineState& s);
 
 // The totals line of -t: member count, sums of uncompressed and compressed sizes.
-void print_report_totals(unsigned count, std::uint32_t uncompressed, std::uint32_t compressed);
+void print_report_totals(unsigned count, std::uint64_t uncompressed, std::uint64_t compressed);
