@@ -32,12 +32,12 @@ void report_zip64_records(const Zip64Records& z) {
   const Zip64EndRecord& e = z.record;
   std::printf("Zip64 end-of-central-directory locator and record:\n");
   std::printf("--------------------------------------------------\n\n");
-  line_offset("actual offset of zip64 end-of-central-dir locator:", static_cast<ull>(z.locator_offset), "");
-  line_disk("disk holding the zip64 end-of-central-dir record:", l.end_disk);
-  line_offset("offset of zip64 end-of-central-dir record:", l.end_offset, "");
-  line_offset("actual offset of zip64 end-of-central-dir record:", static_cast<ull>(z.record_offset), "");
+  line_offset("actual offset of zip64 locator:", static_cast<ull>(z.locator_offset), "");
+  line_disk("disk holding the zip64 end record:", l.end_disk);
+  line_offset("offset of zip64 end record (from locator):", l.end_offset, "");
+  line_offset("actual offset of zip64 end record:", static_cast<ull>(z.record_offset), "");
   line_count("total number of disks:", l.disk_count, "");
-  line_count("size of zip64 end-of-central-dir record:", e.record_size + 12, " bytes");
+  line_count("size of zip64 end record:", e.record_size + 12, " bytes");
   std::printf("  %-50s%s\n", "host operating system (created on):",
               host_names[static_cast<std::size_t>(report_host_index(e.host_made))]);
   line_version("version of encoding software:", e.version_made);
