@@ -22,11 +22,7 @@ namespace {
 using testutil::ScratchDir;
 namespace fs = std::filesystem;
 
-enginetest::RunOutput run(std::vector<std::string> args) {
-  args.insert(args.begin(), "unpak");
-  auto s = std::make_unique<EngineState>();
-  return enginetest::run(*s, args);
-}
+using enginetest::run_unpak;
 
 
 std::string utf8_of(const fs::path& p) {
@@ -90,10 +86,10 @@ TEST(UnicodeNames, ReachTheDiskAsUnicode) {
     m.central_extra = m.local_extra = c.extra;
     a.members.push_back(m);
     ASSERT_TRUE(zipw::write_file(dir / "n.zip", zipw::build(a)));
-    auto x = run({"-qq", dir / "n.zip", "-d", dir / "out"});
+    auto x = run_unpak({"-qq", dir / "n.zip", "-d", dir / "out"});
     EXPECT_EQ(x.result, 0) << c.what << "\n" << x.err;
     EXPECT_EQ(files_below(dir.path() / "out"), std::vector<std::string>{c.on_disk}) << c.what;
-    auto l = run({"-l", dir / "n.zip"});
+    auto l = run_unpak({"-l", dir / "n.zip"});
     EXPECT_NE(l.out.find(c.on_disk), std::string::npos) << c.what << "\n" << l.out;
   }
 }
@@ -110,7 +106,7 @@ TEST(UnicodeNames, PatternsSeeTheConvertedName) {
     a.members.push_back(m);
   }
   ASSERT_TRUE(zipw::write_file(dir / "p.zip", zipw::build(a)));
-  auto x = run({"-qq", dir / "p.zip", "MüLL.*", "Ä*", "-d", dir / "out"});
+  auto x = run_unpak({"-qq", dir / "p.zip", "MüLL.*", "Ä*", "-d", dir / "out"});
   EXPECT_EQ(x.result, 0) << x.err;
   std::vector<std::string> files = files_below(dir.path() / "out");
   std::sort(files.begin(), files.end());
@@ -150,7 +146,7 @@ TEST(MemberPermissions, UnixModes) {
     a.members.push_back(m);
   }
   ASSERT_TRUE(zipw::write_file(dir / "m.zip", zipw::build(a)));
-  auto x = run({"-qq", dir / "m.zip", "-d", dir / "out"});
+  auto x = run_unpak({"-qq", dir / "m.zip", "-d", dir / "out"});
   EXPECT_EQ(x.result, 0) << x.err;
   for (const Case& c : cases) {
     const auto perms = fs::status(dir.path() / "out" / c.name).permissions();

@@ -20,11 +20,7 @@ using testutil::read_file;
 using testutil::ScratchDir;
 namespace fs = std::filesystem;
 
-enginetest::RunOutput run(std::vector<std::string> args) {
-  args.insert(args.begin(), "unpak");
-  auto s = std::make_unique<EngineState>();
-  return enginetest::run(*s, args);
-}
+using enginetest::run_unpak;
 
 std::string text(std::size_t n) {
   std::string t;
@@ -112,10 +108,10 @@ TEST(Zip64Archive, RecordsForcedOnSmallData) {
   for (const Case& c : cases) {
     ScratchDir dir;
     const std::string zip = write_archive(dir, c.archive);
-    auto t = run({"-t", zip});
+    auto t = run_unpak({"-t", zip});
     EXPECT_EQ(t.result, c.result) << c.what << "\n" << t.out << t.err;
     EXPECT_NE(t.out.find("No errors detected"), std::string::npos) << c.what << "\n" << t.out << t.err;
-    auto x = run({"-qq", zip, "-d", dir / "out"});
+    auto x = run_unpak({"-qq", zip, "-d", dir / "out"});
     EXPECT_EQ(x.result, c.result) << c.what << "\n" << x.err;
     for (const zipw::Member& m : c.archive.members)
       EXPECT_EQ(read_file(dir / ("out/" + m.name)), m.data) << c.what << ": " << m.name;
@@ -131,7 +127,7 @@ TEST(Zip64Archive, MarkedFieldWithoutBlock) {
   a.members.back().compressed_size = 0xFFFFFFFFu;
   a.members.push_back(member("fine.txt", "fine\n", 0));
   const std::string zip = write_archive(dir, a);
-  auto x = run({"-qq", zip, "-d", dir / "out"});
+  auto x = run_unpak({"-qq", zip, "-d", dir / "out"});
   EXPECT_GE(x.result, 2) << x.err;
   EXPECT_NE(x.err.find("lost.txt"), std::string::npos) << x.err;
   EXPECT_FALSE(fs::exists(dir.path() / "out" / "lost.txt"));
@@ -150,10 +146,10 @@ TEST(Zip64Archive, SizesBeyondFourGiBAreListedInFull) {
   a.members.push_back(m);
   a.zip64_end = true;
   const std::string zip = write_archive(dir, a);
-  auto v = run({"-v", zip});
+  auto v = run_unpak({"-v", zip});
   EXPECT_NE(v.out.find("5000000000"), std::string::npos) << v.out << v.err;
   EXPECT_NE(v.out.find("4300000000"), std::string::npos) << v.out;
-  auto l = run({"-Z", "-l", zip});
+  auto l = run_unpak({"-Z", "-l", zip});
   EXPECT_NE(l.out.find("5000000000"), std::string::npos) << l.out << l.err;
   EXPECT_NE(l.out.find("4300000000"), std::string::npos) << l.out;
 }
@@ -175,11 +171,11 @@ TEST(Zip64Archive, SeventyThousandMembersListAndExtract) {
   a.zip64_end = true;
   ScratchDir dir;
   const std::string zip = write_archive(dir, a);
-  auto l = run({"-l", zip});
+  auto l = run_unpak({"-l", zip});
   EXPECT_EQ(l.result, 0) << l.err.substr(0, 500);
   // The totals line: the sum of the sizes (the digits of 0..69999) and the member count.
   EXPECT_EQ(l.out.substr(l.out.rfind("-------\n") + 8), " 338890                    70000  \n");
-  auto x = run({"-qq", zip, "-d", dir / "out"});
+  auto x = run_unpak({"-qq", zip, "-d", dir / "out"});
   EXPECT_EQ(x.result, 0) << x.err.substr(0, 500);
   std::size_t files = 0;
   for (const auto& e : fs::recursive_directory_iterator(dir.path() / "out"))
