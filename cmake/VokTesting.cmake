@@ -20,6 +20,12 @@ else()
   include(GoogleTest)
 endif()
 
+# vok_test_program(target): the program links the platform's test-seam
+# variants (vok_platform_seams, vok_os_seams) instead of the product's.
+function(vok_test_program target)
+  set_target_properties(${target} PROPERTIES VOK_TEST_SEAMS ON)
+endfunction()
+
 # vok_add_gtest(name SOURCES... [LIBS ...]): a GoogleTest binary registered with CTest.
 # The corpus folder reaches the tests as VOK_CORPUS_DIR (environment) so that
 # the same binary can be pointed elsewhere.
@@ -27,6 +33,7 @@ function(vok_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${VOK_GTEST_LIBS})
+  vok_test_program(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   vok_warnings(${name})
   if(CMAKE_CROSSCOMPILING)

@@ -11,14 +11,13 @@
 // strings and an array they do not need again.
 #include "engine/engine_main.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "engine/archive.h"
+#include "engine/archive_loop.h"
 #include "engine/engine_state.h"
-#include "engine/names.h"
+#include "engine/names_checkdir.h"
 #include "engine/options.h"
 #include "engine/reports/report.h"
 
@@ -66,7 +65,7 @@ void use_default_patterns(ArgLists& args) {
 // Splits the arguments after the archive into member patterns, exclusions
 // (after "-x") and the extraction directory (after the first "-d"). Returns
 // 0, or the result of setting the extraction root when it is above 2.
-int scan_member_arguments(EngineState& s, char** rest, int rest_count) {
+EngineResult scan_member_arguments(EngineState& s, char** rest, int rest_count) {
   EngineOptions& o = s.opt;
   ArgLists& args = s.args;
   bool in_patterns = false;
@@ -96,7 +95,7 @@ int scan_member_arguments(EngineState& s, char** rest, int rest_count) {
       char* dir = rest[i + 1];
       if (o.extracting_to_disk) {
         o.create_directories = o.freshen ? 0 : 1;
-        if (int r = checkdir(s, dir, CHECKDIR_SET_ROOT); r > 2) return r;
+        if (const EngineResult r = checkdir_set_root(s, dir); r > map_leave) return r;
       } else {
         std::fprintf(stderr, "caution:  not extracting; -d ignored\n");
       }
@@ -148,14 +147,11 @@ bool allocate_run_buffers(EngineState& s) {
 
 }  // namespace
 
-int engine_run(EngineState& s, int argc, char** argv) {
+EngineResult engine_run(EngineState& s, int argc, char** argv) {
   reset_run_options(s.opt);
   s.wild.names_refused = 0;
-  std::signal(SIGINT, on_fatal_signal);
-  std::signal(SIGTERM, on_fatal_signal);
-  std::signal(SIGSEGV, on_fatal_signal);
 
-  int r;
+  EngineResult r;
   if (argc < 1 || argv == nullptr) return print_usage(s, 1);
   if (report_mode_chosen(argc, argv)) {
     s.opt.report_mode = 1;
@@ -182,17 +178,17 @@ int engine_run(EngineState& s, int argc, char** argv) {
     s.opt.all_members = 0;
     args.patterns = rest;
     args.pattern_count = argc;
-    if (int root = scan_member_arguments(s, rest, argc); root != ok) return root;
+    if (const EngineResult root = scan_member_arguments(s, rest, argc); root != ok) return root;
   }
 
   if (!allocate_run_buffers(s)) {
     std::fprintf(stderr, "error:  can't allocate unpak buffers\n");
-    checkdir(s, nullptr, CHECKDIR_END);
+    checkdir_end(s);
     return no_memory;
   }
   return process_archives(s);
 }
 
-int engine_main(int argc, char** argv) {
+EngineResult engine_main(int argc, char** argv) {
   return engine_run(engine, argc, argv);
 }

@@ -17,6 +17,7 @@
 #include "engine/input.h"
 #include "engine/methods/explode.h"
 #include "engine/methods/inflate.h"
+#include "engine/methods/inflate_internal.h"  // InflateResult
 #include "engine/methods/unreduce.h"
 #include "engine/methods/unshrink.h"
 #include "engine/output_stream.h"
@@ -80,7 +81,7 @@ void report_method_error(const EngineState& s, const char* short_text, const cha
     std::fprintf(stderr, "\n  error:  %s\n", long_text);
 }
 
-int explode_size_message(const EngineState& s) {
+EngineResult explode_size_message(const EngineState& s) {
   const auto compressed = static_cast<unsigned long long>(s.member.local.compressed_size);
   const long long used = s.out.used_compressed;
   const bool enough = used < 0 || compressed >= static_cast<unsigned long long>(used);
@@ -94,37 +95,43 @@ int explode_size_message(const EngineState& s) {
   return enough ? warning : format_error;
 }
 
-// Runs the member's method; returns the member result, or method_not_built
-// when the method is unknown or its decoder is not part of this program.
-int run_method(EngineState& s) {
-  const unsigned method = s.member.local.method;
-  switch (method) {
+// Runs the member's method and returns the member's result. `known` comes
+// back false when the method is unknown or its decoder is not part of this
+// program (a decoder's method_not_built); the result is then ok.
+EngineResult run_method(EngineState& s, bool& known) {
+  known = true;
+  switch (s.member.local.method) {
     case zipfmt::method_stored:
       copy_stored(s);
       return ok;
     case zipfmt::method_shrunk: {
-      int r = unshrink(s);
-      if (r == method_not_built) return r;
+      const int r = unshrink(s);
+      if (r == method_not_built) break;
       if (r == unshrink_bad_data) {
         // Damaged data is named as such, like the other methods' bad data,
         // rather than passed off as a memory shortage.
         report_method_error(s, "invalid compressed (shrunk) data for ", "invalid compressed data for unshrink format");
         return format_error;
       }
-      if (r != 0)
+      if (r == unshrink_no_memory) {
         report_method_error(s, "not enough memory to unshrink ", "not enough memory for unshrink operation");
-      return r;
+        return no_memory_for_member;
+      }
+      return ok;
     }
     case zipfmt::method_reduced1:
     case zipfmt::method_reduced2:
     case zipfmt::method_reduced3:
     case zipfmt::method_reduced4:
-      return unreduce(s) == method_not_built ? method_not_built : ok;
+      // Damaged or cut data decodes to wrong or missing bytes, which the CRC check reports.
+      if (unreduce(s) == method_not_built) break;
+      return ok;
     case zipfmt::method_imploded: {
-      int r = explode(s);
-      if (r == method_not_built || r == 0) return r;
-      if (r == 5) return explode_size_message(s);
-      if (r == 3) {
+      const int r = explode(s);
+      if (r == method_not_built) break;
+      if (r == explode_ok) return ok;
+      if (r == explode_size_mismatch) return explode_size_message(s);
+      if (r == explode_no_memory) {
         report_method_error(s, "not enough memory to explode ", "not enough memory for explode operation");
         return no_memory_for_member;
       }
@@ -133,9 +140,10 @@ int run_method(EngineState& s) {
       return format_error;
     }
     case zipfmt::method_deflated: {
-      int r = inflate(s);
-      if (r == method_not_built || r == 0) return r;
-      if (r == 3) {
+      const int r = inflate(s);
+      if (r == method_not_built) break;
+      if (r == inflate_ok) return ok;
+      if (r == inflate_no_memory) {
         report_method_error(s, "not enough memory to inflate ", "not enough memory for inflate operation");
         return no_memory_for_member;
       }
@@ -144,8 +152,10 @@ int run_method(EngineState& s) {
       return format_error;
     }
     default:
-      return method_not_built;
+      break;
   }
+  known = false;
+  return ok;
 }
 
 }  // namespace
@@ -165,7 +175,7 @@ int open_output_file(EngineState& s) {
   return 0;
 }
 
-int extract_or_test_member(EngineState& s) {
+EngineResult extract_or_test_member(EngineState& s) {
   InputState& in = s.in;
   OutputState& out = s.out;
   const char* name = s.member.member_name.data();
@@ -195,8 +205,9 @@ int extract_or_test_member(EngineState& s) {
     std::printf("%11s: %-22s  %s%s", verb, name, type_mark(s), s.opt.to_stdout ? "\n" : "");
     std::fflush(stdout);
   }
-  int result = run_method(s);
-  if (result == method_not_built) {
+  bool known = true;
+  EngineResult result = run_method(s, known);
+  if (!known) {
     std::fprintf(stderr, "%s:  unknown compression method\n", name);
     out.output_owner.reset();
     out.output_file = -1;

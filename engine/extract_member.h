@@ -6,7 +6,7 @@
 // Opens the output, runs the member's method, closes the output with its time
 // and attributes and checks the CRC. Returns the member's result: 0, 1, 2, 5
 // or 50 (output not created, or the user stopped after a write error).
-int extract_or_test_member(EngineState& s);
+EngineResult extract_or_test_member(EngineState& s);
 
 // Creates the file named by member_name as output_file; 0, or 1 after its message.
 int open_output_file(EngineState& s);

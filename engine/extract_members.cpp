@@ -27,16 +27,16 @@
 #include <memory>
 #include <new>
 
-#include "engine/archive.h"
-#include "engine/central_header.h"
+#include "engine/archive_reader.h"
 #include "engine/engine_hooks.h"
 #include "engine/extract_member.h"
 #include "engine/file_times.h"
 #include "engine/input.h"
 #include "engine/member_fields.h"
-#include "engine/names.h"
+#include "engine/names_map.h"
 #include "engine/wildcard.h"
 #include "engine/zip_format.h"
+#include "engine/zipdir.h"
 #include "platform/sys_file.h"
 
 namespace {
@@ -69,13 +69,6 @@ const char* find_ending(const char* path, const char* const (&list)[N]) {
 
 bool is_signature(const std::array<std::uint8_t, 4>& bytes, const std::uint8_t (&sig)[4]) {
   return std::memcmp(bytes.data(), sig, 4) == 0;
-}
-
-// What follows the last central header: the end record, or in a zip64
-// archive the zip64 end record.
-bool is_directory_end(const EngineState& s) {
-  return is_signature(s.archive.signature, zipfmt::end_sig_bytes) ||
-         (s.archive.has_zip64 && is_signature(s.archive.signature, zipfmt::zip64_end_sig_bytes));
 }
 
 // The backup of an installer file: the character after the path's first '.'
@@ -140,9 +133,9 @@ bool confirm_overwrite(EngineState& s) {
 }
 
 // Output path and overwrite decision; true when the member is to be written.
-bool prepare_output(EngineState& s, int& result) {
+bool prepare_output(EngineState& s, EngineResult& result) {
   const EngineOptions& o = s.opt;
-  int r = mapname(s, 0);
+  EngineResult r = mapname(s, 0);
   if (s.names.name_made_safe) result = worse(result, warning);
   if (r == map_created_directory || r == map_leave) return false;
   if (r == map_volume_label) {
@@ -184,21 +177,11 @@ void report_field(const EngineState& s, int which, const char* where) {
 enum class Walk { go_on, stop };
 
 // One central header into the batch; `added` tells whether it was selected.
-Walk read_central_entry(EngineState& s, unsigned position, int& result, unsigned& skipped, bool& added,
+Walk read_central_entry(EngineState& s, unsigned position, EngineResult& result, unsigned& skipped, bool& added,
                         std::uint8_t* pattern_matched, std::uint8_t* exclusion_matched) {
   MemberState& ms = s.member;
   added = false;
-  if (read_block(s, s.archive.signature.data(), 4) <= 0) {
-    result = unexpected_end;
-    return Walk::stop;
-  }
-  if (!is_signature(s.archive.signature, zipfmt::central_sig_bytes)) {
-    std::fprintf(stderr, "error:  expected central file header signature not found (file #%u).\n", position);
-    std::fputs(advice_text, stderr);
-    result = corrupt_archive;
-    return Walk::stop;
-  }
-  if (int r = process_central_header(s); r != 0) {
+  if (const EngineResult r = zipdir_next_header(s, position, ZipdirWalk::extraction); r != ok) {
     result = r;
     return Walk::stop;
   }
@@ -209,7 +192,7 @@ Walk read_central_entry(EngineState& s, unsigned position, int& result, unsigned
   } fields[3] = {
       {c.name_length, field_file_name}, {c.extra_length, field_extra}, {c.comment_length, field_skip}};
   for (int i = 0; i < 3; ++i) {
-    int r = read_string_field(s, fields[i].length, fields[i].mode);
+    EngineResult r = read_string_field(s, fields[i].length, fields[i].mode);
     if (r == 0) continue;
     result = worse(result, r);
     if (r > 1) {
@@ -218,7 +201,7 @@ Walk read_central_entry(EngineState& s, unsigned position, int& result, unsigned
     }
   }
   member_name_finish(s, c.flags);
-  if (int r = central_apply_zip64(s); r != ok) {
+  if (const EngineResult r = central_apply_zip64(s); r != ok) {
     result = worse(result, r);
     return Walk::go_on;
   }
@@ -247,11 +230,11 @@ Walk read_central_entry(EngineState& s, unsigned position, int& result, unsigned
 enum class Next { member, stop_archive };
 
 // The local pass of one member; returns stop_archive when the archive must end now.
-Next process_member(EngineState& s, int member_number, int& result, int& stop_result) {
+Next process_member(EngineState& s, int member_number, EngineResult& result, EngineResult& stop_result) {
   MemberState& ms = s.member;
   ArchiveState& a = s.archive;
   const auto local_offset = static_cast<std::int64_t>(ms.current_member->local_offset);
-  int r = seek_archive(s, local_offset);
+  EngineResult r = seek_archive(s, local_offset);
   if (r == corrupt_archive) {
     result = corrupt_archive;
     return Next::member;
@@ -336,10 +319,10 @@ void print_test_summary(const EngineState& s, int result, int tested, unsigned s
 
 }  // namespace
 
-int extract_members(EngineState& s) {
+EngineResult extract_members(EngineState& s) {
   MemberState& ms = s.member;
   InputState& in = s.in;
-  int result = ok;
+  EngineResult result = ok;
   std::uint64_t remaining = s.archive.end.entries_total;
   int batch = 0;
   unsigned skipped = 0;
@@ -375,7 +358,7 @@ int extract_members(EngineState& s) {
     for (unsigned i = 0; i < j; ++i) {
       member_number = batch * static_cast<int>(member_batch_size) + static_cast<int>(i);
       ms.current_member = &ms.member_batch[i];
-      int stop_result = 0;
+      EngineResult stop_result = ok;
       if (process_member(s, member_number, result, stop_result) == Next::stop_archive) return stop_result;
     }
     if (j > 0) {
@@ -397,12 +380,11 @@ int extract_members(EngineState& s) {
     if (!exclusion_matched[i])
       std::fprintf(stderr, "caution: excluded filename not matched:  %s\n", s.args.exclusions[i]);
 
-  if (read_block(s, s.archive.signature.data(), 4) <= 0) result = unexpected_end;
-  if (!is_directory_end(s)) {
-    std::fprintf(stderr, "\nnote:  didn't find end-of-central-dir signature at end of central dir.\n");
-    std::fputs(advice_text, stderr);
-    if (result == 0) result = warning;
-  }
+  // A directory that ended early sets the result; the missing-end note raises it.
+  if (const EngineResult end = zipdir_check_end(s, ZipdirWalk::extraction); end == unexpected_end)
+    result = unexpected_end;
+  else
+    result = worse(result, end);
 
   if (s.opt.test_only && s.opt.quiet < 2) print_test_summary(s, result, member_number + 1, skipped);
   if (skipped > 0 && result == 0) result = warning;
@@ -456,7 +438,7 @@ int select_member(EngineState& s) {
   return 1;
 }
 
-int read_local_header(EngineState& s) {
+EngineResult read_local_header(EngineState& s) {
   std::array<std::uint8_t, zipfmt::local_header_size> b{};
   if (read_block(s, b.data(), static_cast<unsigned>(b.size())) < 1) return unexpected_end;
   LocalHeader& l = s.member.local;
@@ -478,7 +460,7 @@ int read_local_header(EngineState& s) {
   }
   set_compressed_left(s, l.compressed_size);
   s.member.expected_output_size = l.uncompressed_size;
-  return 0;
+  return ok;
 }
 
 int check_existing(EngineState& s, const char* path) {

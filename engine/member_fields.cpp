@@ -23,7 +23,7 @@ bool central_has_zip64_marker(const CentralHeader& h) {
          h.local_offset == zip64_marker32 || h.disk_start == zip64_marker16;
 }
 
-int central_apply_zip64(EngineState& s) {
+EngineResult central_apply_zip64(EngineState& s) {
   using namespace zipfmt;
   CentralHeader& h = s.member.central;
   const Zip64Wanted wanted{h.uncompressed_size == zip64_marker32, h.compressed_size == zip64_marker32,

@@ -16,7 +16,7 @@
 
 // The central header's zip64 values into s.member.central; ok, or
 // format_error after "%s:  zip64 extended information missing or too short\n".
-[[nodiscard]] int central_apply_zip64(EngineState& s);
+[[nodiscard]] EngineResult central_apply_zip64(EngineState& s);
 
 // The local header's sizes: zip64 values where it marks them (from its own
 // zip64 block, else the central directory's), then the compressed byte count

@@ -1,8 +1,8 @@
 // checkdir: the output path under construction, and everything in name
 // mapping that touches the disk.
 //
-// A member's path is built in two buffers that live from CHECKDIR_BEGIN to
-// CHECKDIR_TAKE_PATH (or until a mode fails): name_path holds the components
+// A member's path is built in two buffers that live from checkdir_begin to
+// checkdir_take_path (or until a step fails): name_path holds the components
 // as stored and is what the file system's acceptance test and the 258/260
 // character limits look at; disk_path holds what is really used, where a
 // component the file system refuses is replaced by its 8.3 form
@@ -17,7 +17,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/names.h"
+#include "engine/names_checkdir.h"
 #include "platform/sys_file.h"
 #include "platform/sys_fsops.h"
 
@@ -40,11 +40,13 @@ void append(char*& end, const char* text) {
   end += len;
 }
 
-int set_root(EngineState& s, char* text) {
+}  // namespace
+
+EngineResult checkdir_set_root(EngineState& s, char* text) {
   NameState& n = s.names;
   int length = static_cast<int>(std::strlen(text));
   n.extract_root_length = length;
-  if (length == 0) return map_ok;
+  if (length == 0) return ok;
   const bool drive = std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
   bool had_slash = false;
   // A lone "/" is the root directory itself: keep it rather than leave nothing.
@@ -53,14 +55,14 @@ int set_root(EngineState& s, char* text) {
     had_slash = true;
   }
   const bool bare_drive = drive && length == 2;
-  int result = map_ok;
+  EngineResult result = ok;
   if (!bare_drive) {
     sys::FileStatus st;
     if (!sys::file_status(text, st) || !st.is_directory) {
       // A directory that may not be created (-f) is still the root: members
       // then find no file to freshen there, rather than in the current directory.
       if (s.opt.create_directories == 0) result = map_leave;
-      if (result == map_ok && sys::make_directory(text) != 0) {
+      if (result == ok && sys::make_directory(text) != 0) {
         std::fprintf(stderr, "checkdir:  can't create extraction directory: %s\n", text);
         std::fflush(stderr);
         n.extract_root_length = 0;
@@ -82,7 +84,7 @@ int set_root(EngineState& s, char* text) {
   return result;
 }
 
-int begin(EngineState& s) {
+EngineResult checkdir_begin(EngineState& s) {
   NameState& n = s.names;
   n.path_capacity = static_cast<std::size_t>(n.extract_root_length) +
                     2 * static_cast<std::size_t>(n.stored_name_length) + 16;
@@ -119,10 +121,10 @@ int begin(EngineState& s) {
   std::strcpy(n.disk_path.get(), n.name_path.get());
   n.name_path_end = n.name_path.get() + std::strlen(n.name_path.get());
   n.disk_path_end = n.disk_path.get() + std::strlen(n.disk_path.get());
-  return map_ok;
+  return ok;
 }
 
-int add_dir(EngineState& s, const char* component) {
+EngineResult checkdir_add_dir(EngineState& s, const char* component) {
   NameState& n = s.names;
   const char* member = s.member.member_name.data();
   append(n.name_path_end, component);
@@ -163,15 +165,15 @@ int add_dir(EngineState& s, const char* component) {
   if (too_long) return refuse_too_long();
   append(n.name_path_end, "/");
   append(n.disk_path_end, "/");
-  return map_ok;
+  return ok;
 }
 
 // Characters that would make the path longer than 260 are dropped, each with
 // its warning. The disk path gets the same kept part (or the 8.3 form of the
 // whole name), so the finished path always fits member_name.
-int add_name(EngineState& s, const char* name) {
+EngineResult checkdir_add_name(EngineState& s, const char* name) {
   NameState& n = s.names;
-  int result = map_ok;
+  EngineResult result = ok;
   std::size_t kept = 0;
   for (const char* c = name; *c != '\0'; ++c) {
     if (n.name_path_end - n.name_path.get() >= name_path_limit) {
@@ -200,7 +202,8 @@ int add_name(EngineState& s, const char* name) {
   return result;
 }
 
-int take_path(NameState& n, char* out) {
+void checkdir_take_path(EngineState& s, char* out) {
+  NameState& n = s.names;
   if (n.disk_path) {
     std::size_t len = std::strlen(n.disk_path.get());
     if (len > member_name_size - 1) len = member_name_size - 1;
@@ -208,30 +211,11 @@ int take_path(NameState& n, char* out) {
     out[len] = '\0';
   }
   release_build_buffers(n);
-  return map_ok;
 }
 
-}  // namespace
-
-int checkdir(EngineState& s, char* text, int mode) {
-  switch (mode & 7) {
-    case CHECKDIR_SET_ROOT:
-      return set_root(s, text);
-    case CHECKDIR_BEGIN:
-      return begin(s);
-    case CHECKDIR_ADD_DIR:
-      return add_dir(s, text);
-    case CHECKDIR_ADD_NAME:
-      return add_name(s, text);
-    case CHECKDIR_TAKE_PATH:
-      return take_path(s.names, text);
-    case CHECKDIR_END:
-      s.names.extract_root.reset();
-      s.names.extract_root_length = 0;
-      return map_ok;
-    default:
-      return map_bad_mode;
-  }
+void checkdir_end(EngineState& s) {
+  s.names.extract_root.reset();
+  s.names.extract_root_length = 0;
 }
 
 // The 8.3 form: at most eight characters, a dot and three. The last "." is

@@ -20,7 +20,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/names.h"
+#include "engine/names_checkdir.h"
+#include "engine/names_map.h"
 #include "platform/sys_fsops.h"
 
 namespace {
@@ -107,7 +108,7 @@ bool is_parent_component(const char* c) {
 
 }  // namespace
 
-int mapname(EngineState& s, int /*flag*/) {
+EngineResult mapname(EngineState& s, int /*flag*/) {
   NameState& n = s.names;
   char* const member = s.member.member_name.data();
   s.opt.create_directories = s.opt.freshen ? 0 : 1;
@@ -117,8 +118,8 @@ int mapname(EngineState& s, int /*flag*/) {
   std::array<char, member_name_size> stored{};  // the name as stored, for the warning
   std::memcpy(stored.data(), member, static_cast<std::size_t>(n.stored_name_length) + 1);
 
-  int r = checkdir(s, nullptr, CHECKDIR_BEGIN);
-  if (r != 0) return r;
+  EngineResult r = checkdir_begin(s);
+  if (r != ok) return r;
 
   const char* p = member;
   if (s.opt.junk_paths) {
@@ -151,7 +152,7 @@ int mapname(EngineState& s, int /*flag*/) {
         if (is_parent_component(component.data())) n.name_made_safe = 1;
       } else if (length > 0) {
         if (windows_names && make_windows_safe(component.data(), component.size())) n.name_made_safe = 1;
-        r = checkdir(s, component.data(), CHECKDIR_ADD_DIR);
+        r = checkdir_add_dir(s, component.data());
         if (r > 1) return r;
       }
       length = 0;
@@ -198,7 +199,7 @@ int mapname(EngineState& s, int /*flag*/) {
   const char last =
       n.stored_name_length > 0 ? stored[static_cast<std::size_t>(n.stored_name_length) - 1] : '\0';
   if (is_separator(last)) {
-    checkdir(s, member, CHECKDIR_TAKE_PATH);
+    checkdir_take_path(s, member);
     warn_if_made_safe();
     if (n.made_directory && s.opt.quiet == 0) {
       std::printf("   creating: %-22s\n", member);
@@ -208,12 +209,12 @@ int mapname(EngineState& s, int /*flag*/) {
   }
   if (component[0] == '\0') {
     std::fprintf(stderr, "mapname:  conversion of %s failed\n", stored.data());
-    checkdir(s, member, CHECKDIR_TAKE_PATH);
+    checkdir_take_path(s, member);
     std::memcpy(member, stored.data(), static_cast<std::size_t>(n.stored_name_length) + 1);
     return map_error;
   }
-  (void)checkdir(s, component.data(), CHECKDIR_ADD_NAME);
-  checkdir(s, member, CHECKDIR_TAKE_PATH);
+  (void)checkdir_add_name(s, component.data());
+  checkdir_take_path(s, member);
   warn_if_made_safe();
 
   const MemberInfo* m = s.member.current_member;
@@ -224,5 +225,5 @@ int mapname(EngineState& s, int /*flag*/) {
     std::fprintf(stderr, "mapname:  error setting volume label\n");
     return map_error;
   }
-  return map_ok;
+  return ok;
 }

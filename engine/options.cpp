@@ -68,7 +68,7 @@ int names_equal_nocase(const char* a, const char* b, int n) {
   return 0;
 }
 
-int print_usage(const EngineState& s, int error) {
+EngineResult print_usage(const EngineState& s, int error) {
   std::FILE* out = error ? stderr : stdout;
   std::fputs(s.opt.report_mode ? report_usage : extract_usage, out);
   return error ? bad_options : ok;
@@ -83,7 +83,7 @@ void on_fatal_signal(int signal_number) {
   std::_Exit(ok);
 }
 
-int parse_options(EngineState& s, int* pargc, char*** pargv) {
+EngineResult parse_options(EngineState& s, int* pargc, char*** pargv) {
   EngineOptions& o = s.opt;
   int argc = *pargc;
   char** argv = *pargv;

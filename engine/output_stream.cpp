@@ -19,13 +19,13 @@
 namespace {
 
 // Writes the bytes; a short write to a file becomes the disk-full question.
-int write_run(EngineState& s, const std::uint8_t* data, unsigned count) {
+EngineResult write_run(EngineState& s, const std::uint8_t* data, unsigned count) {
   long written = sys::write(s.out.output_file, data, count);
   if (written != static_cast<long>(count)) {
-    if (s.opt.to_stdout) return 0;
+    if (s.opt.to_stdout) return ok;
     return ask_disk_full(s);
   }
-  return 0;
+  return ok;
 }
 
 // Converts line ends of data[0, count) into target (2 * count bytes at least);
@@ -57,11 +57,11 @@ unsigned convert_line_ends(OutputState& out, const std::uint8_t* data, unsigned 
 
 }  // namespace
 
-int flush_output(EngineState& s, const std::uint8_t* data, unsigned count, int from_output_buffer) {
+EngineResult flush_output(EngineState& s, const std::uint8_t* data, unsigned count, int from_output_buffer) {
   OutputState& out = s.out;
   out.running_crc = crc32_update(out.running_crc, data, count);
-  if (s.opt.test_only || count == 0) return 0;
-  if (out.disk_full_state != 0) return 50;
+  if (s.opt.test_only || count == 0) return ok;
+  if (out.disk_full_state != 0) return disk_full;
 
   const bool convert =
       s.member.current_member != nullptr && (s.member.current_member->flags & member_convert_line_ends) != 0;
@@ -87,21 +87,21 @@ int flush_output(EngineState& s, const std::uint8_t* data, unsigned count, int f
     const unsigned piece = count < piece_limit ? count : piece_limit;
     const unsigned converted = convert_line_ends(out, data, piece, target_owner.get());
     if (converted > 0) {
-      int r = write_run(s, target_owner.get(), converted);
+      EngineResult r = write_run(s, target_owner.get(), converted);
       if (r != 0) return r;
     }
     data += piece;
     count -= piece;
   }
-  return 0;
+  return ok;
 }
 
-int ask_disk_full(EngineState& s) {
+EngineResult ask_disk_full(EngineState& s) {
   std::fprintf(stderr, "\n%s:  write error (disk full?).  Continue? (y/n/^C) ", s.member.member_name.data());
   std::fflush(stderr);
   // A read that gets nothing leaves the previous reply in answer.
   if (std::fgets(s.member.answer.data(), static_cast<int>(s.member.answer.size()), stdin) == nullptr)
     std::clearerr(stdin);
   s.out.disk_full_state = (s.member.answer[0] == 'y') ? 1 : 2;
-  return 50;
+  return disk_full;
 }

@@ -6,13 +6,20 @@
 // are asked on standard error in the installer's English wording, and only a
 // reply beginning with "y" counts as yes (no reply is no); the backup copy is
 // a plain file copy.
+//
+// The fatal-signal handler is installed here, by the program, and not by the
+// engine: a library that every test binary and fuzzer links must not take
+// over SIGSEGV, or a sanitizer's report of a real memory fault becomes
+// "zipfile probably corrupt" and exit status 3.
 #include <array>
+#include <csignal>
 #include <cstdio>
 
 #include "engine/engine_hooks.h"
 #include "engine/engine_main.h"
 #include "engine/engine_state.h"
-#include "platform/sys_fsops.h"
+#include "engine/options.h"
+#include "platform/sys_fileops.h"
 
 namespace {
 
@@ -48,6 +55,9 @@ class TerminalHooks final : public EngineHooks {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::signal(SIGINT, on_fatal_signal);
+  std::signal(SIGTERM, on_fatal_signal);
+  std::signal(SIGSEGV, on_fatal_signal);
   static TerminalHooks hooks;
   engine.hooks = &hooks;
   return engine_main(argc, argv);

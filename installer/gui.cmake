@@ -4,7 +4,7 @@
 file(GLOB VOK_GUI_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 add_library(vok_gui STATIC ${VOK_GUI_SOURCES})
 target_include_directories(vok_gui PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(vok_gui PUBLIC vok_os vok_platform)
+target_link_libraries(vok_gui PUBLIC ${VOK_OS})
 if(TARGET vok_imisc)
   target_link_libraries(vok_gui PUBLIC vok_imisc)
 endif()

@@ -1,4 +1,15 @@
-// The main dialog's procedure (see main_dialog.h).
+// The main dialog's procedure and its life (see main_dialog.h).
+//
+// States: editing (every handler active) -> installing (the worker runs,
+// "Install" is disabled, "Cancel" and close only set `cancel_requested`)
+// -> finishing (UM_INSTALL_FINISHED: the documentation question, or
+// dismissal) -> showing documents (the last text window dismisses the
+// dialog) -> dismissed. "Cancel" before "Install" posts UM_INSTALL_FINISHED
+// itself and goes straight to dismissed, without the question.
+//
+// The worker gets a frozen copy of the settings (install_worker.h): the
+// fields stay editable while it runs, and their handlers keep rewriting the
+// records, which must not reach a running installation.
 //
 // Picture placement: the dialog shows the large picture (230 x 210 pixels)
 // when the space between the top edges of boxes 300 and 304 holds it (large
@@ -8,20 +19,26 @@
 #include "installer/main_dialog.h"
 
 #include <array>
+#include <cctype>
 #include <cstring>
 
+#include "installer/dialog_fields.h"
+#include "installer/imisc/file_maintenance.h"
 #include "installer/imisc/install_settings.h"
+#include "installer/imisc/path_settings.h"
+#include "installer/install_worker.h"
+#include "installer/message_catalogue.h"
 #include "installer/private_messages.h"
 #include "installer/setup_names.h"
 #include "installer/setup_state.h"
+#include "installer/text_viewer.h"
 
 namespace {
 
 constexpr int caption_size = 151;  // at most 150 characters read
-constexpr std::array<int, 7> limited_fields = {ID_EXISTING_PATH, ID_DESTINATION_PATH, ID_LOG_PATH,
-                                               ID_OPTIONS_PATH,  ID_SCRIPT_PATH,      ID_UPLOAD_PATH,
-                                               ID_DOWNLOAD_PATH};
-constexpr int field_limit = path_size - 1;
+// One byte more than a path: a profile value that fills it is too long to
+// be a path, and is refused rather than cut.
+constexpr int home_path_size = path_size + 1;
 
 struct Picture {
   int id;
@@ -36,6 +53,18 @@ void append_version_to_caption(OsWindow dialog) {
   os_QueryWindowText(dialog, caption_size, caption.data());
   std::strcat(caption.data(), VERSION_SUFFIX);
   os_SetWindowText(dialog, caption.data());
+}
+
+// existing_path <- the product's "HomePath" profile entry, in lower case;
+// empty when there is none.
+void read_home_path() {
+  std::array<char, home_path_size> value{};
+  int size = home_path_size;
+  PathText& existing = install_settings.existing_path;
+  existing[0] = '\0';
+  if (os_IniMgr(2, 0, profile_application, profile_home_path, value.data(), &size) == 0) return;
+  if (!copy_text(existing, value.data())) return;
+  for (char& c : existing) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
 void place_picture(OsWindow dialog) {
@@ -57,14 +86,65 @@ void place_picture(OsWindow dialog) {
 int initialise(OsWindow dialog) {
   append_version_to_caption(dialog);
   limit_field_lengths(dialog);
-  os_CheckControl(dialog, ID_EXISTING_INSTALLED, install_settings.existing_installed);
-  os_CheckControl(dialog, ID_CONVERT_OPTIONS, install_settings.convert_options);
-  os_CheckControl(dialog, ID_CONVERT_PHONEBOOK, install_settings.convert_phonebook);
-  os_CheckControl(dialog, ID_COPY_SCRIPTS, install_settings.copy_scripts);
+  const InstallSettings& s = install_settings;
+  os_CheckControl(dialog, ID_EXISTING_INSTALLED, s.existing_installed);
+  os_CheckControl(dialog, ID_CONVERT_OPTIONS, s.convert_options);
+  os_CheckControl(dialog, ID_CONVERT_PHONEBOOK, s.convert_phonebook);
+  os_CheckControl(dialog, ID_COPY_SCRIPTS, s.copy_scripts);
+
+  // The earlier installation's directory fills the destination and, from
+  // its settings files, the data folders.
+  read_home_path();
+  const PathText existing = s.existing_path;
+  set_field_text(dialog, ID_EXISTING_PATH, existing.data());
+  const PathText destination = s.destination_path;
+  set_field_text(dialog, ID_DESTINATION_PATH, destination.data());
+  show_data_folders(dialog);
+  enable_existing_path(dialog, s.existing_installed != 0 ? 1 : 0);
+  for (int id : {ID_CONVERT_OPTIONS, ID_CONVERT_PHONEBOOK, ID_COPY_SCRIPTS})
+    os_EnableWindow(os_SubWin(dialog, id), 0);
+
   place_picture(dialog);
   os_CenterWinOverWin(nullptr, dialog, 1);
   os_SetWinPos(dialog, OS_BEHIND_KEEP, 0, 0, 0, 0, OS_SWP_SHOW | OS_SWP_ACTIVATE);
+  const bool ask_for_existing = s.existing_installed == 1 && s.existing_path[0] == '\0';
+  os_SetFocus(os_SubWin(dialog, ask_for_existing ? ID_EXISTING_PATH : ID_DESTINATION_PATH));
   return 1;
+}
+
+WorkerSettings freeze_settings(OsWindow dialog) {
+  WorkerSettings frozen;
+  frozen.settings = install_settings;
+  frozen.earlier = earlier_installation;
+  frozen.convert_options_enabled = os_IsWindowEnabled(os_SubWin(dialog, ID_CONVERT_OPTIONS));
+  frozen.convert_phonebook_enabled = os_IsWindowEnabled(os_SubWin(dialog, ID_CONVERT_PHONEBOOK));
+  frozen.copy_scripts_enabled = os_IsWindowEnabled(os_SubWin(dialog, ID_COPY_SCRIPTS));
+  return frozen;
+}
+
+// Carrying over a beta version's data is discouraged: only Yes goes on.
+bool beta_upgrade_confirmed(OsWindow dialog) {
+  return ask_yes_no(dialog, message_text(TITLE_INFORMATION), message_text(MSG_BETA_UPGRADE), OS_MB_CAUTION) !=
+         0;
+}
+
+void install(OsWindow dialog) {
+  // Only one installation per run, and none once the user has cancelled.
+  if (worker_started != 0 || cancel_requested != 0) return;
+  if (earlier_installation.earlier_is_beta == 1 && !beta_upgrade_confirmed(dialog)) return;
+  read_dialog_fields(dialog);
+  if (validate_fields(dialog) == 0) return;
+  handle_old_files(install_settings.destination_path.data(), static_cast<int>(OldFilesMode::rename_options));
+  OsWindow install_button = os_SubWin(dialog, ID_INSTALL);
+  os_EnableWindow(install_button, 0);
+  os_SetFocus(os_SubWin(dialog, ID_DESTINATION_PATH));
+  if (start_install_worker(freeze_settings(dialog)) == 1) {
+    worker_started = 1;
+    return;
+  }
+  // No thread: nothing was installed, and the user may try again.
+  show_error(message_text(MSG_INSTALL_ERROR));
+  os_EnableWindow(install_button, 1);
 }
 
 void request_cancel(OsWindow dialog) {
@@ -74,11 +154,24 @@ void request_cancel(OsWindow dialog) {
   if (worker_started == 0) os_PostMsg(dialog, UM_INSTALL_FINISHED, 0, 0);
 }
 
-}  // namespace
-
-void limit_field_lengths(OsWindow dialog) {
-  for (int id : limited_fields) os_ContrlMgr(os_SubWin(dialog, id), 0, field_limit, 0);
+void installation_finished(OsWindow dialog) {
+  if (cancel_requested != 0) {
+    os_DismissDlg(dialog, 0);
+    return;
+  }
+  // 1026 is also the system's DM_REPOSITION: without a worker, this is not
+  // the end of an installation.
+  if (worker_started == 0) return;
+  if (ask_yes_no(dialog, message_text(TITLE_INFORMATION), message_text(MSG_READ_DOCS), 0) == 0) {
+    os_DismissDlg(dialog, 0);
+    return;
+  }
+  show_documents();
+  // The last text window dismisses the dialog; with none open, nothing will.
+  if (text_windows_open == 0) os_DismissDlg(dialog, 0);
 }
+
+}  // namespace
 
 std::intptr_t main_dialog_procedure(OsWindow dialog, unsigned message, std::uintptr_t first,
                                     std::intptr_t second) {
@@ -88,20 +181,24 @@ std::intptr_t main_dialog_procedure(OsWindow dialog, unsigned message, std::uint
     case OS_CODE_INIT:
       return initialise(dialog);
     case OS_CODE_COMMAND:
+      if (msg.id == ID_INSTALL) {
+        install(dialog);
+        return 0;
+      }
       if (msg.id == ID_CANCEL) {
         request_cancel(dialog);
         return 0;
       }
       break;
+    case OS_CODE_CONTROL:
+      if (handle_field_notification(dialog, msg.id, msg.notification) != 0) return 0;
+      break;
     case OS_CODE_CLOSE:
       request_cancel(dialog);
       return 0;
     case static_cast<int>(UM_INSTALL_FINISHED):
-      if (cancel_requested != 0) {
-        os_DismissDlg(dialog, 0);
-        return 0;
-      }
-      break;
+      installation_finished(dialog);
+      return 0;
     default:
       break;
   }

@@ -1,9 +1,14 @@
-// The main dialog's procedure: the layer translates each raw message and the
-// procedure acts on the layer's code. Initialisation adds the version to the
-// caption, limits the entry fields, sets the check boxes, places the picture
-// that fits the dialog's font, centres the dialog and shows it; "Cancel" and
-// closing set `cancel_requested` and, before any worker exists, post
-// UM_INSTALL_FINISHED to the dialog itself, which then dismisses it.
+// The main dialog: the installer's only dialog. The user says whether VOK
+// is installed and where, chooses the destination, the data folders and
+// what to carry over (dialog_fields.h), and presses "Install", which
+// validates the fields, gives old-named option files in the destination
+// their new names and starts the installation worker with a frozen copy of
+// the settings. The worker ends with UM_INSTALL_FINISHED, after which the
+// dialog offers the documentation and ends.
+//
+// The procedure translates each raw message through the layer and hands it
+// to a function over the dialog's records; everything it does not handle
+// goes to the layer's default processing.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +39,3 @@ enum DialogControl : int {
   ID_UPLOAD_PATH = 318,
   ID_DOWNLOAD_PATH = 319,
 };
-
-// Fields 302, 307, 310, 311, 312, 318, 319 accept at most 259 characters.
-void limit_field_lengths(OsWindow dialog);

@@ -6,3 +6,9 @@
 // `destination_path` is the installation directory of the frozen settings.
 // Reports nothing: a folder or shortcut that cannot be made is skipped.
 void create_program_folder(const char* destination_path);
+
+// The user's Programs folder from the registry value "Programs" of the
+// user's shell folders, environment references expanded and one trailing
+// backslash removed, into `out` (`size` bytes). Returns 1 when the value was
+// read, else 0 (`out` may then be empty).
+int get_programs_folder(char* out, int size);

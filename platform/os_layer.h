@@ -157,6 +157,10 @@ int os_IsWindowEnabled(OsWindow window);  // 1 or 0
 int os_ShowWindow(OsWindow window, int show);
 int os_SetFocus(OsWindow window);
 // Operation 0: an entry field accepts at most `value` characters.
+// Operation 1: the caret goes behind the field's last character (setting a
+// field's text puts it before the first, where further typing would land).
+inline constexpr int OS_CTRL_LIMIT_TEXT = 0;
+inline constexpr int OS_CTRL_CARET_TO_END = 1;
 int os_ContrlMgr(OsWindow field, int operation, int value, int);
 int os_QueryWinPos(OsWindow window, OsWinPos* record);
 int os_SetWinPos(OsWindow window, std::intptr_t behind, int x, int y, int width, int height, unsigned flags);
@@ -216,6 +220,10 @@ int os_SetCWD(const char* path);
 int os_CreateThread(OsThreadProc procedure, void* argument);
 
 #if defined(VOK_TEST_SEAMS)
+// Test builds: os_CreateThread fails (returns 0 and starts nothing) while
+// `fail` is 1; the environment variable VOK_FAIL_THREADS=1 sets it for a
+// whole program (read at os_Initialize).
+void os_TestFailThreads(int fail);
 // Test builds: os_QuerySysValue(number) returns `value` from now on. The
 // environment variable VOK_SYSVALUE_<number> has the same effect in a
 // whole program (read at os_Initialize).

@@ -16,9 +16,12 @@
 
 namespace sys {
 
-// Copies `source` over `target`, replacing an existing writable file.
-// False when the copy failed; a partly written target is removed.
-[[nodiscard]] bool copy_file_overwrite(const char* source, const char* target);
+// Copies `source` over `target`, replacing an existing writable file (the
+// engine's backup copies and the installer's copies alike). Returns 0, or
+// the operating system's error code: a read-only target, or the source
+// itself, is refused with the access-denied code; a partly written target is
+// removed.
+[[nodiscard]] int copy_file(const char* source, const char* target);
 
 // One directory level; false when it exists already or cannot be made.
 [[nodiscard]] bool create_directory(const char* path);
@@ -39,11 +42,8 @@ namespace sys {
 // POSIX, each read back as one '\n'.
 [[nodiscard]] std::FILE* open_text(const char* path, const char* mode);
 
-#if defined(VOK_TEST_SEAMS)
-// Test builds: while set, a stream that open_text opens for writing creates
-// its file but takes no data: every write fails and sets the stream's error
-// flag, as on a full disk.
-void test_fail_text_writes(bool fail);
-#endif
+// Test programs can make the streams opened for writing take no data
+// (Fault::failed_text_write, platform/sys_fault.h): every write fails and
+// sets the stream's error flag, as on a full disk.
 
 }  // namespace sys

@@ -77,7 +77,4 @@ SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& err
 // Windows: nothing is done and 0 is returned.
 [[nodiscard]] int set_unix_permissions(const char* path, unsigned mode);
 
-// Copies the file source to target, replacing target; returns 0 or an error code.
-[[nodiscard]] int copy_file(const char* source, const char* target);
-
 }  // namespace sys

@@ -5,6 +5,47 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 
+# The Windows tests start Xvfb and a wineserver for build/windows (through
+# its wine-run.sh). Whatever way this script ends (failure, Ctrl-C, kill), it
+# ends those two, and only if it started them: a display or server that was
+# already running before is left alone.
+wine_build=build/windows
+wine_prefix="${VOK_WINEPREFIX:-$PWD/$wine_build/wineprefix}"
+xvfb_pid_file="$wine_build/wine-state/xvfb.pid"
+live_xvfb() {  # the pid of the build's Xvfb when it runs
+  [ -f "$xvfb_pid_file" ] || return 1
+  local pid
+  pid=$(cat "$xvfb_pid_file")
+  kill -0 "$pid" 2>/dev/null && echo "$pid"
+}
+wineserver_runs() {  # the prefix's server socket exists (named after the prefix's device and inode;
+                    # under /tmp/.wine-UID, or a /tmp/wine-XXXXXX directory of its own)
+  [ -d "$wine_prefix" ] || return 1
+  local name socket
+  name=$(printf 'server-%x-%x' $(stat -c '%d %i' "$wine_prefix"))
+  for socket in "/tmp/.wine-$(id -u)/$name/socket" /tmp/wine-*/"$name"/socket; do
+    [ -S "$socket" ] && return 0
+  done
+  return 1
+}
+xvfb_before=$(live_xvfb || true)
+server_before=no
+wineserver_runs && server_before=yes
+end_wine() {
+  if [ "$server_before" = no ] && [ -d "$wine_prefix" ]; then
+    WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true
+  fi
+  local pid
+  pid=$(live_xvfb || true)
+  if [ -n "$pid" ] && [ "$pid" != "$xvfb_before" ]; then
+    kill "$pid" 2>/dev/null || true
+    rm -f "$xvfb_pid_file" "$wine_build/wine-state/display"
+  fi
+}
+trap end_wine EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 jobs=$(nproc)
 werror=-DVOK_WERROR=${VOK_WERROR:-ON}
 status=0
@@ -17,7 +58,7 @@ for preset in native native-asan windows; do
   echo "=== $preset: tests"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
-[ -x build/windows/wine-stop.sh ] && build/windows/wine-stop.sh
+end_wine
 
 # Fuzz smoke: the seeds replayed as tests, then every target mutating for a
 # share of about 50 seconds in all (from a scratch copy of its seeds).

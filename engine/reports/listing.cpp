@@ -14,12 +14,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/archive.h"
-#include "engine/central_header.h"
+#include "engine/archive_reader.h"
 #include "engine/member_fields.h"
 #include "engine/reports/member_table.h"
 #include "engine/wildcard.h"
-#include "engine/zip_format.h"
+#include "engine/zipdir.h"
 
 namespace {
 
@@ -101,10 +100,10 @@ void print_member_name(const char* name) {
   std::putchar('\n');
 }
 
-int list_members(EngineState& s) {
+EngineResult list_members(EngineState& s) {
   const bool verbose = s.opt.list_mode > 1;
   ListingMember listing(s);
-  int result = ok;
+  EngineResult result = ok;
   std::uint64_t total_uncompressed = 0;
   std::uint64_t total_compressed = 0;
   std::uint64_t listed = 0;
@@ -122,32 +121,25 @@ int list_members(EngineState& s) {
 
   const CentralHeader& h = s.member.central;
   for (std::uint64_t j = 0; j < s.archive.end.entries_total; ++j) {
-    if (read_block(s, s.archive.signature.data(), 4) < 1) return unexpected_end;
-    if (std::memcmp(s.archive.signature.data(), s.archive.central_signature.data(), 4) != 0) {
-      std::fprintf(stderr, "error:  expected central file header signature not found (file #%llu).\n",
-                   static_cast<unsigned long long>(j));
-      std::fprintf(stderr, "%s", advice_text);
-      return corrupt_archive;
-    }
-    if (int r = process_central_header(s); r != ok) return r;
-    if (int r = read_string_field(s, h.name_length, field_file_name); r != ok) {
+    if (const EngineResult r = zipdir_next_header(s, static_cast<unsigned>(j), ZipdirWalk::listing); r != ok) return r;
+    if (const EngineResult r = read_string_field(s, h.name_length, field_file_name); r != ok) {
       result = r;
       if (r > warning) return r;
     }
     s.member.extra_field.reset();
     s.member.extra_field_length = 0;
-    if (int r = read_string_field(s, h.extra_length, field_extra); r != ok) {
+    if (const EngineResult r = read_string_field(s, h.extra_length, field_extra); r != ok) {
       result = r;
       if (r > warning) return r;
     }
     member_name_finish(s, h.flags);
-    if (int r = central_apply_zip64(s); r != ok) result = worse(result, r);
+    if (const EngineResult r = central_apply_zip64(s); r != ok) result = worse(result, r);
 
     const char* name = s.member.member_name.data();
     const int lowercase = (listing.info.flags & member_lowercase) != 0;
     if (!member_selected(s, name, lowercase)) {
       if (h.comment_length != 0) {
-        if (int r = read_string_field(s, h.comment_length, field_skip); r != ok) {
+        if (const EngineResult r = read_string_field(s, h.comment_length, field_skip); r != ok) {
           result = r;
           if (r > warning) return r;
         }
@@ -185,7 +177,7 @@ int list_members(EngineState& s) {
     print_member_name(name);
     (void)member_table_record(member_table, name, clamp32(h.uncompressed_size));
 
-    if (int r = read_string_field(s, h.comment_length, s.opt.quiet == 0 ? field_display : field_skip);
+    if (const EngineResult r = read_string_field(s, h.comment_length, s.opt.quiet == 0 ? field_display : field_skip);
         r != ok) {
       result = r;
       if (r > warning) return r;
@@ -211,12 +203,7 @@ int list_members(EngineState& s) {
     member_table.archive_total_size = clamp32(total_uncompressed);
   }
 
-  if (read_block(s, s.archive.signature.data(), 4) < 1) return unexpected_end;
-  const bool zip64_end =
-      s.archive.has_zip64 && std::memcmp(s.archive.signature.data(), zipfmt::zip64_end_sig_bytes, 4) == 0;
-  if (std::memcmp(s.archive.signature.data(), s.archive.end_signature.data(), 4) != 0 && !zip64_end) {
-    std::fprintf(stderr, "\nnote:  didn't find end-of-central-dir signature at end of central dir.\n");
-    result = warning;
-  }
-  return result;
+  const EngineResult end = zipdir_check_end(s, ZipdirWalk::listing);
+  if (end == unexpected_end) return end;
+  return worse(result, end);
 }

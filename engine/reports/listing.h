@@ -9,7 +9,7 @@
 
 // Lists the central directory (the reader stands on its first header).
 // Returns 0, 1, or an early failure: 3, 51 or a header-field result above 1.
-[[nodiscard]] int list_members(EngineState& s);
+[[nodiscard]] EngineResult list_members(EngineState& s);
 
 // Space saved in tenths of a percent; negative when the data grew.
 [[nodiscard]] int ratio_permille(std::uint64_t uncompressed, std::uint64_t compressed);

@@ -22,14 +22,14 @@
 #include <span>
 #include <new>
 
-#include "engine/archive.h"
-#include "engine/central_header.h"
+#include "engine/archive_reader.h"
 #include "engine/member_fields.h"
 #include "engine/name_encoding.h"
 #include "engine/reports/listing.h"
 #include "engine/reports/report_format.h"
 #include "engine/reports/report_zip64.h"
 #include "engine/wildcard.h"
+#include "engine/zipdir.h"
 
 namespace {
 
@@ -45,13 +45,13 @@ std::uint64_t stored_data_size(const CentralHeader& h) {
 
 // A header-field result: 0 or 1 is folded into the running result, anything
 // larger ends the member's report (and the archive's).
-bool field_failed(int r, int& result) {
+bool field_failed(EngineResult r, EngineResult& result) {
   result = worse(result, r);
   return r > 1;
 }
 
 // Skips the member's extra field (unless the walk has read it) and comment.
-int skip_extra_and_comment(EngineState& s, int result) {
+EngineResult skip_extra_and_comment(EngineState& s, EngineResult result) {
   const CentralHeader& h = s.member.central;
   if (h.extra_length != 0 && !s.report.extra_field_read &&
       field_failed(read_string_field(s, h.extra_length, field_skip), result))
@@ -135,7 +135,7 @@ struct CurrentMemberScope {
 
 }  // namespace
 
-int report_header(EngineState& s) {
+EngineResult report_header(EngineState& s) {
   const EndRecord& e = s.archive.end;
   const char* name = s.archive.current_archive != nullptr ? s.archive.current_archive : "";
   const long long length = s.archive.archive_length;
@@ -189,7 +189,7 @@ int report_header(EngineState& s) {
     std::printf("  The zipfile comment is %u bytes long and contains the following text:\n\n",
                 e.comment_length);
     std::printf("======================== zipfile comment begins ==========================\n");
-    const int r = read_string_field(s, e.comment_length, field_display);
+    const EngineResult r = read_string_field(s, e.comment_length, field_display);
     std::printf("========================= zipfile comment ends ===========================\n");
     if (r != 0) {
       std::printf("\n  The zipfile comment is truncated.\n");
@@ -207,7 +207,7 @@ int report_header(EngineState& s) {
   return ok;
 }
 
-int report_member_line(EngineState& s) {
+EngineResult report_member_line(EngineState& s) {
   const CentralHeader& h = s.member.central;
   const char* name = s.member.member_name.data();
   AttributeField field;
@@ -229,9 +229,9 @@ int report_member_line(EngineState& s) {
   return skip_extra_and_comment(s, ok);
 }
 
-int report_member_detail(EngineState& s) {
+EngineResult report_member_detail(EngineState& s) {
   const CentralHeader& h = s.member.central;
-  int result = ok;
+  EngineResult result = ok;
 
   std::printf("  ");
   print_member_name(s.member.member_name.data());
@@ -346,37 +346,22 @@ void print_report_totals(unsigned count, std::uint64_t uncompressed, std::uint64
               r / 10, r % 10);
 }
 
-int report_members(EngineState& s) {
+EngineResult report_members(EngineState& s) {
   MatchFlags pattern_hits(s.args.pattern_count);
   MatchFlags exclusion_hits(s.args.exclusion_count);
   MemberInfo own{};  // names are shown as stored: no lowercase, no line-end conversion
   CurrentMemberScope scope(s, own);
 
-  int result = ok;
+  EngineResult result = ok;
   unsigned count = 0;
   std::uint64_t uncompressed_sum = 0, compressed_sum = 0;
   const CentralHeader& h = s.member.central;
-  std::array<std::uint8_t, 4>& sig = s.archive.signature;
 
   for (std::uint64_t i = 0; i < s.archive.end.entries_total; ++i) {
-    if (read_block(s, sig.data(), 4) < 1) return unexpected_end;
-    if (sig != s.archive.central_signature) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "error:  expected central file header signature not found (file #%llu).\n",
-                   static_cast<unsigned long long>(i));
-      return corrupt_archive;
-    }
-    if (const int r = read_central_header(s); r != 0) return r;
-
     // The volume-label flag (which shortens "LABEL.ABC" names) follows this
     // member's own host, not whatever host an earlier member left behind.
-    own.host = report_host_index(h.host_made);
-    const bool label_host = own.host == zipfmt::host_fat || own.host == zipfmt::host_atari ||
-                            own.host == zipfmt::host_hpfs || own.host == zipfmt::host_ntfs;
-    if ((h.external_attr & 8u) && label_host)
-      own.flags = static_cast<std::uint8_t>(own.flags | member_volume_label);
-    else
-      own.flags = static_cast<std::uint8_t>(own.flags & ~member_volume_label);
+    if (const EngineResult r = zipdir_next_header(s, static_cast<unsigned>(i), ZipdirWalk::report); r != ok)
+      return r;
 
     if (field_failed(read_string_field(s, h.name_length, field_file_name), result)) return result;
     // The extra field is read here only when it matters for the name or the
@@ -391,14 +376,14 @@ int report_members(EngineState& s) {
         field_failed(read_string_field(s, h.extra_length, field_extra), result))
       return result;
     member_name_finish(s, h.flags);
-    if (const int r = central_apply_zip64(s); r != ok) result = worse(result, r);
+    if (const EngineResult r = central_apply_zip64(s); r != ok) result = worse(result, r);
 
     if (!select_for_report(s, pattern_hits, exclusion_hits)) {
-      if (const int r = skip_extra_and_comment(s, ok); field_failed(r, result)) return result;
+      if (const EngineResult r = skip_extra_and_comment(s, ok); field_failed(r, result)) return result;
       continue;
     }
 
-    int r = ok;
+    EngineResult r = ok;
     switch (s.opt.report_format) {
       case 1:
       case 2:
@@ -425,13 +410,9 @@ int report_members(EngineState& s) {
     ++count;
   }
 
-  if (read_block(s, sig.data(), 4) < 1) return unexpected_end;
-  const bool zip64_end = s.archive.has_zip64 && std::memcmp(sig.data(), zipfmt::zip64_end_sig_bytes, 4) == 0;
-  if (sig != s.archive.end_signature && !zip64_end) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "\nnote:  didn't find end-of-central-dir signature at end of central dir.\n");
-    result = worse(result, warning);
-  }
+  const EngineResult end = zipdir_check_end(s, ZipdirWalk::report);
+  if (end == unexpected_end) return end;
+  result = worse(result, end);
 
   if (s.opt.test_only) print_report_totals(count, uncompressed_sum, compressed_sum);
 

@@ -34,12 +34,12 @@ constexpr const char* report_usage_text =
 
 }  // namespace
 
-int print_report_usage(int error) {
+EngineResult print_report_usage(int error) {
   std::fputs(report_usage_text, error ? stderr : stdout);
   return error ? bad_options : ok;
 }
 
-int parse_report_options(EngineState& s, int* argc, char*** argv) {
+EngineResult parse_report_options(EngineState& s, int* argc, char*** argv) {
   EngineOptions& o = s.opt;
   int header_default = 1, totals_default = 1;
   int explicit_header = 0, explicit_totals = 0;

@@ -71,10 +71,10 @@ RenameResult option_file_new_name(const char* target, PathText& out) {
 }
 
 int copy_file(const char* source, const char* target, bool rename) {
-  if (!rename) return sys::copy_file_overwrite(source, target) ? 1 : 0;
+  if (!rename) return sys::copy_file(source, target) == 0 ? 1 : 0;
   PathText renamed;
   if (option_file_new_name(target, renamed) == RenameResult::too_long) return 0;
-  return sys::copy_file_overwrite(source, renamed.data()) ? 1 : 0;
+  return sys::copy_file(source, renamed.data()) == 0 ? 1 : 0;
 }
 
 int copy_tree(const char* source_dir, const char* target_dir, bool rename) {

@@ -1,5 +1,6 @@
 // POSIX implementation of the engine's low-level file services.
 #include "platform/sys_file.h"
+#include "platform/sys_fault.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,12 @@ bool file_status(const char* path, FileStatus& out) {
 int open_read(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
 
 int create_write(const char* path) {
+#if defined(VOK_TEST_SEAMS)
+  if (fault_strikes(Fault::failed_create)) {
+    errno = ENOSPC;
+    return -1;
+  }
+#endif
   return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
@@ -37,6 +44,9 @@ long read(int fd, void* buffer, unsigned count) {
 
 long write(int fd, const void* buffer, unsigned count) {
   // A short write is reported as such: the caller decides (disk full?).
+#if defined(VOK_TEST_SEAMS)
+  if (count > 0 && (count = fault_write_allowance(count)) == 0) errno = ENOSPC;
+#endif
   const char* p = static_cast<const char*>(buffer);
   unsigned done = 0;
   while (done < count) {

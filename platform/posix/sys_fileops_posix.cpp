@@ -1,5 +1,6 @@
 // POSIX implementation of the installer's file services (see sys_fileops.h).
 #include "platform/sys_fileops.h"
+#include "platform/sys_fault.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,41 +48,45 @@ bool write_all(int fd, const char* data, ssize_t count) {
   return true;
 }
 
-bool copy_contents(int in, int out) {
+// 0, or the error code of the failing read or write.
+int copy_contents(int in, int out) {
   std::array<char, 64 * 1024> buffer;
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (!write_all(out, buffer.data(), n)) return false;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    if (!write_all(out, buffer.data(), n)) return errno != 0 ? errno : ENOSPC;
   }
 }
 
 }  // namespace
 
-bool copy_file_overwrite(const char* source, const char* target) {
+int copy_file(const char* source, const char* target) {
   const std::string from = native_path(source);
   const std::string to = native_path(target);
   struct stat source_status {};
   Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0 || ::fstat(in.get(), &source_status) != 0 || !S_ISREG(source_status.st_mode)) return false;
+  if (in.get() < 0) return errno;
+  if (::fstat(in.get(), &source_status) != 0) return errno;
+  if (!S_ISREG(source_status.st_mode)) return EISDIR;
 
   struct stat target_status {};
   if (::stat(to.c_str(), &target_status) == 0) {
-    if (!S_ISREG(target_status.st_mode) || is_read_only(target_status)) return false;
+    if (S_ISDIR(target_status.st_mode)) return EISDIR;
+    if (!S_ISREG(target_status.st_mode) || is_read_only(target_status)) return EACCES;
     // Copying a file onto itself would truncate it before reading it.
     if (target_status.st_dev == source_status.st_dev && target_status.st_ino == source_status.st_ino)
-      return false;
+      return EACCES;
   }
 
   Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, source_status.st_mode & 0777));
-  if (out.get() < 0) return false;
-  if (!copy_contents(in.get(), out.get()) || !out.close_checked()) {
-    ::unlink(to.c_str());
-    return false;
-  }
-  return true;
+  if (out.get() < 0) return errno;
+  errno = 0;
+  int error = copy_contents(in.get(), out.get());
+  if (!out.close_checked() && error == 0) error = errno != 0 ? errno : EIO;
+  if (error != 0) ::unlink(to.c_str());
+  return error;
 }
 
 bool create_directory(const char* path) {
@@ -117,19 +122,9 @@ bool set_read_only(const char* path, bool read_only) {
   return ::chmod(p.c_str(), mode & 07777) == 0;
 }
 
-#if defined(VOK_TEST_SEAMS)
-namespace {
-bool fail_text_writes = false;
-}  // namespace
-
-void test_fail_text_writes(bool fail) {
-  fail_text_writes = fail;
-}
-#endif
-
 std::FILE* open_text(const char* path, const char* mode) {
 #if defined(VOK_TEST_SEAMS)
-  if (fail_text_writes && mode[0] == 'w') {
+  if (mode[0] == 'w' && fault_strikes(Fault::failed_text_write)) {
     // Created, then handed out read-only: writes fail as they would on a full disk.
     std::FILE* created = std::fopen(native_path(path).c_str(), mode);
     if (created == nullptr) return nullptr;

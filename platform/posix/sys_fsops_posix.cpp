@@ -184,45 +184,4 @@ int set_unix_permissions(const char* path, unsigned mode) {
   return ::chmod(path, static_cast<mode_t>(mode & 0777)) == 0 ? 0 : errno;
 }
 
-int copy_file(const char* source, const char* target) {
-  int in = ::open(source, O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
-  struct stat st {};
-  if (::fstat(in, &st) != 0) {
-    int e = errno;
-    ::close(in);
-    return e;
-  }
-  int out = ::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
-  if (out < 0) {
-    int e = errno;
-    ::close(in);
-    return e;
-  }
-  int error = 0;
-  std::array<char, 16384> buffer;
-  for (;;) {
-    ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      break;
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        error = w < 0 ? errno : ENOSPC;
-        break;
-      }
-      done += w;
-    }
-    if (error != 0) break;
-  }
-  ::close(in);
-  if (::close(out) != 0 && error == 0) error = errno;
-  return error;
-}
-
 }  // namespace sys

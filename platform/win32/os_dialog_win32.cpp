@@ -278,9 +278,19 @@ int os_SetFocus(OsWindow window) {
 }
 
 int os_ContrlMgr(OsWindow field, int operation, int value, int) {
-  if (operation != 0) return 0;
-  SendMessageW(hwnd_of(field), EM_LIMITTEXT, static_cast<WPARAM>(value), 0);
-  return 1;
+  HWND hwnd = hwnd_of(field);
+  switch (operation) {
+    case OS_CTRL_LIMIT_TEXT:
+      SendMessageW(hwnd, EM_LIMITTEXT, static_cast<WPARAM>(value), 0);
+      return 1;
+    case OS_CTRL_CARET_TO_END: {
+      const int length = GetWindowTextLengthW(hwnd);
+      SendMessageW(hwnd, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
+      return 1;
+    }
+    default:
+      return 0;
+  }
 }
 
 int os_QueryWinPos(OsWindow window, OsWinPos* record) {

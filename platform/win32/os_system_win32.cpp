@@ -6,7 +6,9 @@
 // (or Wine) is never told it runs on Windows NT 3.51, yet start-up must be
 // tested against it. The overrides are set by a test directly, or for a whole
 // program by the environment variables VOK_SYSVALUE_<number>, read when the
-// layer starts.
+// layer starts. Thread creation can be made to fail in the same way
+// (VOK_FAIL_THREADS=1): the setup program must survive a worker that could
+// not be started.
 #include <windows.h>
 
 #include <array>
@@ -24,6 +26,7 @@ constexpr int sys_value_count = 32;
 #if defined(VOK_TEST_SEAMS)
 std::array<int, sys_value_count> g_override_value{};
 std::array<bool, sys_value_count> g_overridden{};
+bool g_fail_threads = false;
 
 void read_override_environment() {
   for (int number = 0; number < sys_value_count; ++number) {
@@ -33,6 +36,9 @@ void read_override_environment() {
     const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
     if (length > 0 && length < sizeof value) os_TestOverrideSysValue(number, std::atoi(value));
   }
+  char fail[8];
+  const DWORD length = GetEnvironmentVariableA("VOK_FAIL_THREADS", fail, sizeof fail);
+  if (length > 0 && length < sizeof fail) os_TestFailThreads(std::atoi(fail));
 }
 #endif
 
@@ -150,6 +156,11 @@ void os_TestOverrideSysValue(int number, int value) {
 
 void os_TestClearOverrides() {
   g_overridden.fill(false);
+  g_fail_threads = false;
+}
+
+void os_TestFailThreads(int fail) {
+  g_fail_threads = fail == 1;
 }
 #endif
 
@@ -168,6 +179,9 @@ int os_SetCWD(const char* path) {
 }
 
 int os_CreateThread(OsThreadProc procedure, void* argument) {
+#if defined(VOK_TEST_SEAMS)
+  if (g_fail_threads) return 0;
+#endif
   auto* start = new ThreadStart{procedure, argument};
   DWORD id = 0;
   HANDLE thread = CreateThread(nullptr, 0, thread_entry, start, 0, &id);

@@ -1,12 +1,14 @@
 // Windows implementation of the engine's low-level file services, on the C
 // runtime's descriptors (binary mode throughout).
 #include "platform/sys_file.h"
+#include "platform/sys_fault.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +44,12 @@ int open_read(const char* path) {
 }
 
 int create_write(const char* path) {
+#if defined(VOK_TEST_SEAMS)
+  if (fault_strikes(Fault::failed_create)) {
+    errno = ENOSPC;
+    return -1;
+  }
+#endif
   constexpr int flags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY;
   const WidePath wide(path);
   return wide.utf8() ? _wopen(wide.get(), flags, _S_IREAD | _S_IWRITE) : _open(path, flags, _S_IREAD | _S_IWRITE);
@@ -52,6 +60,9 @@ long read(int fd, void* buffer, unsigned count) {
 }
 
 long write(int fd, const void* buffer, unsigned count) {
+#if defined(VOK_TEST_SEAMS)
+  if (count > 0 && (count = fault_write_allowance(count)) == 0) errno = ENOSPC;
+#endif
   const char* p = static_cast<const char*>(buffer);
   unsigned done = 0;
   while (done < count) {

@@ -1,19 +1,18 @@
 // Win32 implementation of the installer's file services (see sys_fileops.h).
 #include "platform/sys_fileops.h"
+#include "platform/sys_fault.h"
 
 #include <windows.h>
 
 namespace sys {
 
-bool copy_file_overwrite(const char* source, const char* target) {
+int copy_file(const char* source, const char* target) {
   // Windows' CopyFileA refuses to replace a read-only file (ERROR_ACCESS_DENIED);
   // Wine running as root replaces it. Refuse first, so both behave as Windows.
   const DWORD target_attributes = GetFileAttributesA(target);
-  if (target_attributes != INVALID_FILE_ATTRIBUTES && (target_attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  return CopyFileA(source, target, FALSE) != 0;
+  if (target_attributes != INVALID_FILE_ATTRIBUTES && (target_attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return ERROR_ACCESS_DENIED;
+  return CopyFileA(source, target, FALSE) ? 0 : static_cast<int>(GetLastError());
 }
 
 bool create_directory(const char* path) {
@@ -45,19 +44,9 @@ bool set_read_only(const char* path, bool read_only) {
   return SetFileAttributesA(path, attributes) != 0;
 }
 
-#if defined(VOK_TEST_SEAMS)
-namespace {
-bool fail_text_writes = false;
-}  // namespace
-
-void test_fail_text_writes(bool fail) {
-  fail_text_writes = fail;
-}
-#endif
-
 std::FILE* open_text(const char* path, const char* mode) {
 #if defined(VOK_TEST_SEAMS)
-  if (fail_text_writes && mode[0] == 'w') {
+  if (mode[0] == 'w' && fault_strikes(Fault::failed_text_write)) {
     // Created, then handed out read-only: writes fail as they would on a full disk.
     std::FILE* created = std::fopen(path, mode);
     if (created == nullptr) return nullptr;

@@ -163,11 +163,4 @@ int set_unix_permissions(const char*, unsigned) {
   return 0;
 }
 
-int copy_file(const char* source, const char* target) {
-  const WidePath wide_source(source), wide_target(target);
-  if (wide_source.utf8() || wide_target.utf8())
-    return CopyFileW(wide_source.get(), wide_target.get(), FALSE) ? 0 : last_error();
-  return CopyFileA(source, target, FALSE) ? 0 : last_error();
-}
-
 }  // namespace sys

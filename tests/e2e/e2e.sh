@@ -4,8 +4,9 @@
 # Each case gets a fresh directory in the build tree holding a copy of
 # vok-setup.exe and the (empty) archive files of the case, and drives the
 # program there with uidriver.exe (tools/uidriver). The environment names
-# the build (VOK_BUILD_DIR) and the three programs (VOK_SETUP_EXE,
-# VOK_UIDRIVER_EXE, VOK_PROBE_EXE).
+# the build (VOK_BUILD_DIR) and the programs (VOK_SETUP_EXE, and
+# VOK_SETUP_SEAMS_EXE, the same with the test seams, for the cases that set
+# VOK_SYSVALUE_<n>; VOK_UIDRIVER_EXE, VOK_PROBE_EXE).
 set -eu
 case_name="$1"
 build="${VOK_BUILD_DIR:?}"
@@ -18,7 +19,7 @@ mkdir -p "$work/setup"
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 setup_with() {  # archive names...
-  cp "$VOK_SETUP_EXE" "$work/setup/vok-setup.exe"
+  cp "${setup_exe:-$VOK_SETUP_EXE}" "$work/setup/vok-setup.exe"
   for archive in "$@"; do : >"$work/setup/$archive"; done
 }
 
@@ -60,7 +61,7 @@ expect_dialog() {  # caption install cancel note how-to-end [start-directory]
 }
 
 nt_refusal() {  # archive title text
-  setup_with "$1"
+  setup_exe="$VOK_SETUP_SEAMS_EXE" setup_with "$1"
   drive env VOK_SYSVALUE_1=4 env VOK_SYSVALUE_0=351 start "$(exe)" - wait-box expect-windows 1 \
     expect-box-title "$2" expect-box-text "$3" expect-box-buttons OK answer OK wait-exit 0
 }
@@ -118,13 +119,13 @@ case "$case_name" in
       "Désolé, ce programme exige Windows NT 4.00 ou une version ultérieure - installation abandonnée!"
     ;;
   nt400_accepted)
-    setup_with INSTALL.FIL
+    setup_exe="$VOK_SETUP_SEAMS_EXE" setup_with INSTALL.FIL
     drive env VOK_SYSVALUE_1=4 env VOK_SYSVALUE_0=400 start "$(exe)" - \
       wait-dialog "VOK Install V3.062" click 2 wait-exit 0
     ;;
   windows95_accepted)
     # A Windows 95 platform value passes whatever the version.
-    setup_with INSTALL.FIL
+    setup_exe="$VOK_SETUP_SEAMS_EXE" setup_with INSTALL.FIL
     drive env VOK_SYSVALUE_1=1 env VOK_SYSVALUE_0=3 start "$(exe)" - \
       wait-dialog "VOK Install V3.062" click 2 wait-exit 0
     ;;

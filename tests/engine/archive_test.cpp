@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/archive.h"
+#include "engine/archive_loop.h"
+#include "engine/archive_reader.h"
 #include "platform/sys_file.h"
 #include "support/engine_runner.h"
 #include "support/zip_writer.h"
@@ -379,11 +380,11 @@ TEST(EndRecordSearch, SearchLength) {
   s.archive.current_archive = path.c_str();
   ASSERT_TRUE(sys::file_status(path.c_str(), s.archive.stat_buffer));
   s.archive.archive_length = s.archive.stat_buffer.size;
-  ASSERT_EQ(open_archive(s), 0);
+  ASSERT_EQ(open_archive(s), ok);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(find_end_record(s, end_search_length), 2);
+  EXPECT_EQ(find_end_record(s, end_search_length), format_error);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(no_end_record));
-  EXPECT_EQ(find_end_record(s, s.archive.archive_length), 0);
+  EXPECT_EQ(find_end_record(s, s.archive.archive_length), ok);
   EXPECT_EQ(s.archive.end.comment_length, 65535);
   EXPECT_EQ(s.archive.end.entries_total, 2);
   EXPECT_EQ(s.archive.end_record_offset + 22 + 65535 + 3000, s.archive.archive_length);

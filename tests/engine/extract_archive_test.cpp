@@ -12,6 +12,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/engine_main.h"
 #include "engine/engine_state.h"
+#include "platform/sys_fileops.h"
 #include "platform/sys_fsops.h"
 #include "support/engine_runner.h"
 #include "support/scratch_dir.h"

@@ -9,7 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/names.h"
+#include "engine/names_checkdir.h"
+#include "engine/names_map.h"
 #include "platform/sys_fsops.h"
 #include "support/scratch_dir.h"
 
@@ -58,11 +59,11 @@ struct Mapper {
     s->member.current_member = &s->member.member_batch[0];
     s->opt.create_directories = 1;
     std::string arg = dir;
-    EXPECT_EQ(checkdir(*s, arg.data(), CHECKDIR_SET_ROOT), 0);
+    EXPECT_EQ(checkdir_set_root(*s, arg.data()), ok);
   }
-  ~Mapper() { checkdir(*s, nullptr, CHECKDIR_END); }
+  ~Mapper() { checkdir_end(*s); }
 
-  int map(const std::string& name) {
+  EngineResult map(const std::string& name) {
     std::snprintf(s->member.member_name.data(), member_name_size, "%s", name.c_str());
     return mapname(*s, 0);
   }
@@ -73,7 +74,7 @@ struct MapCase {
   const char* what;
   std::string name;
   int junk = 0, spaces = 0, versions = 0, quiet = 0;
-  int result = 0;
+  EngineResult result = ok;
   std::string path = "";  // relative to the root; "" means member_name is not checked
   int made_safe = 0;
 };
@@ -88,7 +89,7 @@ void run_cases(const std::vector<MapCase>& cases) {
     m.s->opt.quiet = c.quiet;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    int r = m.map(c.name);
+    const EngineResult r = m.map(c.name);
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r, c.result) << c.what << ": stdout " << out << " stderr " << err;
@@ -104,37 +105,37 @@ void run_cases(const std::vector<MapCase>& cases) {
 
 TEST(Mapname, CharacterRules) {
   std::vector<MapCase> cases = {
-      {.what = "plain path", .name = "a/b/c.txt", .result = 0, .path = "a/b/c.txt"},
-      {.what = "colon", .name = "x/ab:c", .result = 0, .path = "x/ab_c"},
+      {.what = "plain path", .name = "a/b/c.txt", .result = ok, .path = "a/b/c.txt"},
+      {.what = "colon", .name = "x/ab:c", .result = ok, .path = "x/ab_c"},
       {.what = "control characters dropped",
        .name = "a\x01"
                "b\x7f"
                "c",
-       .result = 0,
+       .result = ok,
        .path = "abc"},
-      {.what = "Ctrl-V takes the next character", .name = "a\x16;b;1", .result = 0, .path = "a;b"},
-      {.what = "Ctrl-V at the end", .name = "ab\x16", .result = 0, .path = "ab"},
-      {.what = "version cut", .name = "README.TXT;3", .result = 0, .path = "README.TXT"},
+      {.what = "Ctrl-V takes the next character", .name = "a\x16;b;1", .result = ok, .path = "a;b"},
+      {.what = "Ctrl-V at the end", .name = "ab\x16", .result = ok, .path = "ab"},
+      {.what = "version cut", .name = "README.TXT;3", .result = ok, .path = "README.TXT"},
       {.what = "version kept with -V",
        .name = "README.TXT;3",
        .versions = 1,
-       .result = 0,
+       .result = ok,
        .path = "README.TXT;3"},
-      {.what = "not a version", .name = "NOTES;V2", .result = 0, .path = "NOTES;V2"},
-      {.what = "empty version", .name = "X;", .result = 0, .path = "X"},
-      {.what = "only a version", .name = ";1", .result = 3},
-      {.what = "empty name", .name = "", .result = 3},
-      {.what = "blank with -s", .name = "a b", .spaces = 1, .result = 0, .path = "a_b"},
-      {.what = "high characters kept", .name = "\x80\xfe", .result = 0, .path = "\x80\xfe"},
-      {.what = "0xFF dropped", .name = "a\xff", .result = 0, .path = "a"},
+      {.what = "not a version", .name = "NOTES;V2", .result = ok, .path = "NOTES;V2"},
+      {.what = "empty version", .name = "X;", .result = ok, .path = "X"},
+      {.what = "only a version", .name = ";1", .result = map_error},
+      {.what = "empty name", .name = "", .result = map_error},
+      {.what = "blank with -s", .name = "a b", .spaces = 1, .result = ok, .path = "a_b"},
+      {.what = "high characters kept", .name = "\x80\xfe", .result = ok, .path = "\x80\xfe"},
+      {.what = "0xFF dropped", .name = "a\xff", .result = ok, .path = "a"},
       {.what = "-j drops the directories",
        .name = "LOG/SUB/KEEPDIR.TMP",
        .junk = 1,
-       .result = 0,
+       .result = ok,
        .path = "KEEPDIR.TMP"},
-      {.what = "-j directory member", .name = "A/B/", .junk = 1, .result = 2, .path = ""},
-      {.what = "directory member", .name = "A/B/", .result = 77, .path = "A/B/"},
-      {.what = "directory member, quiet", .name = "A/B/", .quiet = 1, .result = 2, .path = "A/B/"},
+      {.what = "-j directory member", .name = "A/B/", .junk = 1, .result = map_leave, .path = ""},
+      {.what = "directory member", .name = "A/B/", .result = map_created_directory, .path = "A/B/"},
+      {.what = "directory member, quiet", .name = "A/B/", .quiet = 1, .result = map_leave, .path = "A/B/"},
   };
   run_cases(cases);
 }
@@ -178,34 +179,34 @@ TEST(Mapname, BlankKeptOffFat) {
 // Names that would write outside the extraction directory.
 TEST(Mapname, HostileNamesStayInside) {
   std::vector<MapCase> cases = {
-      {.what = "parent", .name = "../evil", .result = 0, .path = "evil", .made_safe = 1},
-      {.what = "parents deep", .name = "a/../../../b", .result = 0, .path = "a/b", .made_safe = 1},
-      {.what = "absolute", .name = "/etc/passwd", .result = 0, .path = "etc/passwd", .made_safe = 1},
-      {.what = "double slash", .name = "//host/x", .result = 0, .path = "host/x", .made_safe = 1},
-      {.what = "dot components are dropped quietly", .name = "./a/./b", .result = 0, .path = "a/b"},
-      {.what = "dot directory member", .name = "./", .result = 2},
-      {.what = "only parent", .name = "..", .result = 3, .made_safe = 1},
-      {.what = "parent directory member", .name = "../", .result = 2, .made_safe = 1},
-      {.what = "escaped slash", .name = "..\x16/..\x16/x", .result = 0, .path = ".._.._x", .made_safe = 1},
-      {.what = "parent with -j", .name = "x/..", .junk = 1, .result = 3, .made_safe = 1},
-      {.what = "dots inside a name are fine", .name = "a..b/..c", .result = 0, .path = "a..b/..c"},
+      {.what = "parent", .name = "../evil", .result = ok, .path = "evil", .made_safe = 1},
+      {.what = "parents deep", .name = "a/../../../b", .result = ok, .path = "a/b", .made_safe = 1},
+      {.what = "absolute", .name = "/etc/passwd", .result = ok, .path = "etc/passwd", .made_safe = 1},
+      {.what = "double slash", .name = "//host/x", .result = ok, .path = "host/x", .made_safe = 1},
+      {.what = "dot components are dropped quietly", .name = "./a/./b", .result = ok, .path = "a/b"},
+      {.what = "dot directory member", .name = "./", .result = map_leave},
+      {.what = "only parent", .name = "..", .result = map_error, .made_safe = 1},
+      {.what = "parent directory member", .name = "../", .result = map_leave, .made_safe = 1},
+      {.what = "escaped slash", .name = "..\x16/..\x16/x", .result = ok, .path = ".._.._x", .made_safe = 1},
+      {.what = "parent with -j", .name = "x/..", .junk = 1, .result = map_error, .made_safe = 1},
+      {.what = "dots inside a name are fine", .name = "a..b/..c", .result = ok, .path = "a..b/..c"},
 #ifdef _WIN32
-      {.what = "drive prefix", .name = "C:/x", .result = 0, .path = "x", .made_safe = 1},
-      {.what = "drive without slash", .name = "C:x", .result = 0, .path = "x", .made_safe = 1},
-      {.what = "backslash parents", .name = "..\\..\\x", .result = 0, .path = "x", .made_safe = 1},
-      {.what = "backslash root", .name = "\\x", .result = 0, .path = "x", .made_safe = 1},
-      {.what = "device", .name = "CON", .result = 0, .path = "_CON", .made_safe = 1},
+      {.what = "drive prefix", .name = "C:/x", .result = ok, .path = "x", .made_safe = 1},
+      {.what = "drive without slash", .name = "C:x", .result = ok, .path = "x", .made_safe = 1},
+      {.what = "backslash parents", .name = "..\\..\\x", .result = ok, .path = "x", .made_safe = 1},
+      {.what = "backslash root", .name = "\\x", .result = ok, .path = "x", .made_safe = 1},
+      {.what = "device", .name = "CON", .result = ok, .path = "_CON", .made_safe = 1},
       {.what = "device with extension",
        .name = "d/nul.txt",
-       .result = 0,
+       .result = ok,
        .path = "d/_nul.txt",
        .made_safe = 1},
-      {.what = "numbered device", .name = "com1", .result = 0, .path = "_com1", .made_safe = 1},
-      {.what = "not a device", .name = "COM10", .result = 0, .path = "COM10"},
-      {.what = "trailing dot", .name = "a./b.", .result = 0, .path = "a_/b_", .made_safe = 1},
+      {.what = "numbered device", .name = "com1", .result = ok, .path = "_com1", .made_safe = 1},
+      {.what = "not a device", .name = "COM10", .result = ok, .path = "COM10"},
+      {.what = "trailing dot", .name = "a./b.", .result = ok, .path = "a_/b_", .made_safe = 1},
 #else
-      {.what = "backslash is a character", .name = "..\\x", .result = 0, .path = "..\\x"},
-      {.what = "device names are ordinary", .name = "CON", .result = 0, .path = "CON"},
+      {.what = "backslash is a character", .name = "..\\x", .result = ok, .path = "..\\x"},
+      {.what = "device names are ordinary", .name = "CON", .result = ok, .path = "CON"},
 #endif
   };
   run_cases(cases);
@@ -226,26 +227,26 @@ TEST(Checkdir, SetRoot) {
     const char* what;
     std::string arg;
     int create;
-    int result;
+    EngineResult result;
     std::string root;  // extract_root afterwards
   } cases[] = {
-      {"existing", dir.str(), 1, 0, dir.str() + "/"},
-      {"trailing slash", dir.str() + "/", 1, 0, dir.str() + "/"},
-      {"created one level", dir / "new", 1, 0, dir / "new/"},
-      {"missing, may not create", dir / "new2", 0, 2, dir / "new2/"},
-      {"bare drive", "C:", 0, 0, "C:./"},
-      {"drive root", "C:/", 0, 0, "C:/"},
-      {"empty", "", 1, 0, ""},
+      {"existing", dir.str(), 1, ok, dir.str() + "/"},
+      {"trailing slash", dir.str() + "/", 1, ok, dir.str() + "/"},
+      {"created one level", dir / "new", 1, ok, dir / "new/"},
+      {"missing, may not create", dir / "new2", 0, map_leave, dir / "new2/"},
+      {"bare drive", "C:", 0, ok, "C:./"},
+      {"drive root", "C:/", 0, ok, "C:/"},
+      {"empty", "", 1, ok, ""},
   };
   for (const Case& c : cases) {
     auto s = std::make_unique<EngineState>();
     s->opt.create_directories = c.create;
     std::string arg = c.arg;
-    EXPECT_EQ(checkdir(*s, arg.data(), CHECKDIR_SET_ROOT), c.result) << c.what;
+    EXPECT_EQ(checkdir_set_root(*s, arg.data()), c.result) << c.what;
     std::string root = s->names.extract_root ? s->names.extract_root.get() : "";
     EXPECT_EQ(root, c.root) << c.what;
     EXPECT_EQ(s->names.extract_root_length, static_cast<int>(c.root.size())) << c.what;
-    checkdir(*s, nullptr, CHECKDIR_END);
+    checkdir_end(*s);
     EXPECT_EQ(s->names.extract_root_length, 0);
   }
   EXPECT_TRUE(fs::is_directory(dir.path() / "new"));
@@ -258,7 +259,7 @@ TEST(Checkdir, RootWithMissingParentFails) {
   s->opt.create_directories = 1;
   std::string arg = dir / "no/such";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(checkdir(*s, arg.data(), CHECKDIR_SET_ROOT), 3);
+  EXPECT_EQ(checkdir_set_root(*s, arg.data()), map_error);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "checkdir:  can't create extraction directory: " + (dir / "no/such") + "\n");
   EXPECT_EQ(s->names.extract_root_length, 0);
@@ -328,10 +329,10 @@ TEST(Checkdir, RefusedComponentGetsShortForm) {
   s->member.current_member = &s->member.member_batch[0];
   std::string name = std::string(252, 'b') + ".dir/x";
   std::snprintf(s->member.member_name.data(), member_name_size, "%s", name.c_str());
-  int r = mapname(*s, 0);
+  const EngineResult r = mapname(*s, 0);
   std::string path = s->member.member_name.data();
   fs::current_path(old_cwd);
-  EXPECT_EQ(r, 0);
+  EXPECT_EQ(r, ok);
   EXPECT_EQ(path, "bbbbbbbb.dir/x");
   EXPECT_TRUE(fs::is_directory(dir.path() / "bbbbbbbb.dir"));
 }

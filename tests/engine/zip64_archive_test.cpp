@@ -175,14 +175,25 @@ TEST(Zip64Archive, SeventyThousandMembersListAndExtract) {
   EXPECT_EQ(l.result, 0) << l.err.substr(0, 500);
   // The totals line: the sum of the sizes (the digits of 0..69999) and the member count.
   EXPECT_EQ(l.out.substr(l.out.rfind("-------\n") + 8), " 338890                    70000  \n");
-  auto x = run_unpak({"-qq", zip, "-d", dir / "out"});
+#ifdef _WIN32
+  // Under Wine 70000 file creations take minutes: every member is tested,
+  // the last thousand are written.
+  auto t = run_unpak({"-t", "-qq", zip});
+  EXPECT_EQ(t.result, 0) << t.err.substr(0, 500);
+  const std::vector<std::string> written = {"-qq", zip, "d69/*", "-d", dir / "out"};
+  const std::size_t expected_files = 1000;
+#else
+  const std::vector<std::string> written = {"-qq", zip, "-d", dir / "out"};
+  const std::size_t expected_files = count;
+#endif
+  auto x = run_unpak(written);
   EXPECT_EQ(x.result, 0) << x.err.substr(0, 500);
   std::size_t files = 0;
   for (const auto& e : fs::recursive_directory_iterator(dir.path() / "out"))
     if (e.is_regular_file()) ++files;
-  EXPECT_EQ(files, static_cast<std::size_t>(count));
+  EXPECT_EQ(files, expected_files);
   EXPECT_EQ(read_file(dir / "out/d69/m69999"), "69999");
-  EXPECT_EQ(read_file(dir / "out/d0/m0"), "0");
+  EXPECT_EQ(read_file(dir / "out/d69/m69000"), "69000");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "imisc_fixture.h"
 #include "installer/imisc/path_settings.h"
+#include "platform/sys_fault.h"
 #include "platform/sys_fileops.h"
 
 namespace {
@@ -282,9 +283,9 @@ TEST(RewritePathSettings, FailuresLeaveTheOptionsFileAsItWas) {
     }
     if (c.temp_is_directory) installed.tree.make_dir("OPTIONS\\STANDARD.TMP");
     HookRecorder hooks;
-    sys::test_fail_text_writes(c.writes_fail);
+    if (c.writes_fail) sys::fault_arm(sys::Fault::failed_text_write);
     rewrite_path_settings(installed.settings, "OPTIONS\\STANDARD.VPA");
-    sys::test_fail_text_writes(false);
+    sys::fault_clear_all();
     EXPECT_EQ(installed.tree.read("OPTIONS\\STANDARD.VPA"), original) << c.why;
     EXPECT_EQ(installed.tree.listing("OPTIONS"), c.listing) << c.why;
     EXPECT_EQ(hooks.statuses(), std::vector<StatusMessage>{StatusMessage::paths}) << c.why;

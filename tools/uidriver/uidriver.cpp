@@ -37,6 +37,29 @@
 //   close-box                    close the box without a button (Escape / system menu)
 //   pause READY DONE             create file READY, then wait until file DONE exists
 //   wait-exit CODE               wait for the program to end with exit code CODE
+//   type ID TEXT                 type TEXT into control ID, one character at a time
+//                                at its caret (each handled before the next)
+//   expect-focus ID              control ID of the dialog gets the keyboard focus
+//   send-dialog MESSAGE FIRST SECOND  send a message to the dialog itself, print its result
+//   toggle ID                    click check box ID and wait until the program has handled it
+//   wait-enabled ID 0|1          wait until control ID is enabled (1) or disabled (0)
+//   reply BUTTON                 like answer, then wait until the box has gone, so
+//                                that the next wait-box cannot meet it closing
+//   metrics                      print "uidriver: metrics W H CAPTION FRAME": the screen's size,
+//                                a caption's height and a sizing frame's thickness
+//   wait-window CLASS TITLE      wait for a visible top-level window of the program with that
+//                                class and title; it becomes the current window
+//   expect-stack CLASS A|B|...   the program's visible windows of CLASS, from the top of the
+//                                z-order down, have these titles
+//   expect-window-rect L T W H   the current window's rectangle on the screen: left, top, size
+//   expect-child-text ID FILE N  child ID of the current window shows the first N bytes of FILE
+//                                (up to its first zero byte), read in the system's ANSI code page
+//   expect-child-lines ID N      child ID (an edit control) holds N lines
+//   expect-child-margins ID L T R B  child ID's edges less the current window's client area's:
+//                                left, top, right, bottom (negative: beyond the left or top)
+//   resize-window W H            give the current window a new size
+//   close-window                 close the current window (system menu "Close")
+//   wait-windows N               wait until the program has N visible top-level windows
 //
 // Waits give up after 15 seconds.
 #include <windows.h>
@@ -44,6 +67,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -57,6 +81,7 @@ PROCESS_INFORMATION g_process{};
 bool g_started = false;
 HWND g_dialog = nullptr;
 HWND g_box = nullptr;
+HWND g_window = nullptr;  // the current window of the window steps
 
 std::string utf8(const std::wstring& text) {
   if (text.empty()) return {};
@@ -283,6 +308,29 @@ std::vector<HWND> box_buttons(HWND box) {
     if (class_of(child) == L"Button" && IsWindowVisible(child)) buttons.push_back(child);
   }
   return buttons;
+}
+
+HWND current_window() {
+  if (g_window == nullptr || !IsWindow(g_window)) fail("no current window (wait-window first)");
+  return g_window;
+}
+
+HWND window_child(int id) {
+  HWND found = GetDlgItem(current_window(), id);
+  if (found == nullptr) fail("child %d of the current window not found", id);
+  return found;
+}
+
+// The first `count` bytes of a file, up to its first zero byte.
+std::string file_start(const std::string& path, std::size_t count) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) fail("cannot read %s", path.c_str());
+  std::string bytes(count, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, count, file));
+  std::fclose(file);
+  const std::size_t zero = bytes.find('\0');
+  if (zero != std::string::npos) bytes.resize(zero);
+  return bytes;
 }
 
 }  // namespace
@@ -532,6 +580,170 @@ int main() {
       DWORD code = 0;
       GetExitCodeProcess(g_process.hProcess, &code);
       if (static_cast<int>(code) != number(1)) fail("wait-exit: exit code %lu, expected %d", code, number(1));
+      used = 1;
+    } else if (step == "type") {
+      need(left, 2, "type");
+      HWND field = control(number(1));
+      for (wchar_t c : from_utf8(arg(2))) {
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(field, WM_CHAR, c, 1, SMTO_ABORTIFHUNG, 5000, &result))
+          fail("type: no answer");
+      }
+      used = 2;
+    } else if (step == "expect-focus") {
+      need(left, 1, "expect-focus");
+      HWND want = control(number(1));
+      const DWORD thread = GetWindowThreadProcessId(g_dialog, nullptr);
+      GUITHREADINFO info{};
+      const DWORD start = GetTickCount();
+      // The focus moves back to the dialog only once a message box has gone.
+      for (;;) {
+        info = GUITHREADINFO{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(thread, &info);
+        if (info.hwndFocus == want || GetTickCount() - start > wait_limit_ms / 3) break;
+        Sleep(poll_ms);
+      }
+      if (info.hwndFocus != want) {
+        fail("expect-focus: control %d has the focus, expected %d",
+             info.hwndFocus != nullptr ? GetDlgCtrlID(info.hwndFocus) : 0, number(1));
+      }
+      used = 1;
+    } else if (step == "send-dialog") {
+      need(left, 3, "send-dialog");
+      if (g_dialog == nullptr) fail("send-dialog: no dialog");
+      DWORD_PTR result = 0;
+      if (!SendMessageTimeoutW(g_dialog, static_cast<UINT>(number(1)), static_cast<WPARAM>(number(2)),
+                               static_cast<LPARAM>(number(3)), SMTO_ABORTIFHUNG, 5000, &result)) {
+        fail("send-dialog: no answer");
+      }
+      std::printf("uidriver: result %lld\n", static_cast<long long>(result));
+      used = 3;
+    } else if (step == "toggle") {
+      need(left, 1, "toggle");
+      // Sent, not posted: the box's handler has run when the answer comes.
+      DWORD_PTR result = 0;
+      if (!SendMessageTimeoutW(control(number(1)), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &result))
+        fail("toggle: no answer");
+      used = 1;
+    } else if (step == "wait-enabled") {
+      need(left, 2, "wait-enabled");
+      HWND c = control(number(1));
+      const bool want = number(2) != 0;
+      wait_for(("wait-enabled " + arg(1) + " " + arg(2)).c_str(),
+               [&]() -> HWND { return (IsWindowEnabled(c) != FALSE) == want ? c : nullptr; });
+      used = 2;
+    } else if (step == "reply") {
+      need(left, 1, "reply");
+      if (g_box == nullptr) fail("no message box (wait-box first)");
+      HWND box = g_box;
+      HWND chosen = nullptr;
+      for (HWND b : box_buttons(box)) {
+        if (without_ampersand(window_text(b)) == from_utf8(arg(1))) chosen = b;
+      }
+      if (chosen == nullptr) fail("reply: no button \"%s\"", arg(1).c_str());
+      PostMessageW(chosen, BM_CLICK, 0, 0);
+      g_box = nullptr;
+      const DWORD start = GetTickCount();
+      while (IsWindow(box) && IsWindowVisible(box)) {
+        if (GetTickCount() - start > wait_limit_ms) fail("reply: the box stays");
+        Sleep(poll_ms);
+      }
+      used = 1;
+    } else if (step == "metrics") {
+      std::printf("uidriver: metrics %d %d %d %d\n", GetSystemMetrics(SM_CXSCREEN),
+                  GetSystemMetrics(SM_CYSCREEN), GetSystemMetrics(SM_CYCAPTION),
+                  GetSystemMetrics(SM_CYSIZEFRAME));
+    } else if (step == "wait-window") {
+      need(left, 2, "wait-window");
+      const std::wstring class_name = from_utf8(arg(1));
+      const std::wstring title = from_utf8(arg(2));
+      g_window = wait_for(("window " + arg(2)).c_str(), [&]() -> HWND {
+        for (HWND w : program_windows()) {
+          if (class_of(w) == class_name && window_text(w) == title) return w;
+        }
+        return nullptr;
+      });
+      used = 2;
+    } else if (step == "expect-stack") {
+      need(left, 2, "expect-stack");
+      const std::wstring class_name = from_utf8(arg(1));
+      std::wstring titles;
+      for (HWND w : program_windows()) {  // EnumWindows goes from the top of the z-order down
+        if (class_of(w) == class_name) titles += (titles.empty() ? L"" : L"|") + window_text(w);
+      }
+      if (titles != from_utf8(arg(2)))
+        fail("expect-stack: %s, expected \"%s\"", shown(titles).c_str(), arg(2).c_str());
+      used = 2;
+    } else if (step == "expect-window-rect") {
+      need(left, 4, "expect-window-rect");
+      RECT r{};
+      GetWindowRect(current_window(), &r);
+      if (r.left != number(1) || r.top != number(2) || r.right - r.left != number(3) ||
+          r.bottom - r.top != number(4)) {
+        fail("expect-window-rect: at %ld,%ld size %ldx%ld; expected %d,%d size %dx%d", r.left, r.top,
+             r.right - r.left, r.bottom - r.top, number(1), number(2), number(3), number(4));
+      }
+      used = 4;
+    } else if (step == "expect-child-text") {
+      need(left, 3, "expect-child-text");
+      const std::string expected = file_start(arg(2), static_cast<std::size_t>(number(3)));
+      std::string text(expected.size() + 64, '\0');
+      DWORD_PTR copied = 0;
+      SendMessageTimeoutA(window_child(number(1)), WM_GETTEXT, text.size(),
+                          reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &copied);
+      text.resize(std::strlen(text.c_str()));
+      if (text != expected) {
+        std::size_t first = 0;
+        while (first < text.size() && first < expected.size() && text[first] == expected[first]) ++first;
+        fail("expect-child-text %d: %zu bytes, expected %zu; they differ from byte %zu", number(1),
+             text.size(), expected.size(), first);
+      }
+      used = 3;
+    } else if (step == "expect-child-lines") {
+      need(left, 2, "expect-child-lines");
+      DWORD_PTR lines = 0;
+      SendMessageTimeoutW(window_child(number(1)), EM_GETLINECOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &lines);
+      if (static_cast<int>(lines) != number(2))
+        fail("expect-child-lines %d: %d lines, expected %d", number(1), static_cast<int>(lines), number(2));
+      used = 2;
+    } else if (step == "expect-child-margins") {
+      need(left, 5, "expect-child-margins");
+      HWND window = current_window();
+      RECT client{};
+      GetClientRect(window, &client);
+      RECT child{};
+      GetWindowRect(window_child(number(1)), &child);
+      MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&child), 2);
+      const long margins[4] = {child.left - client.left, child.top - client.top, child.right - client.right,
+                               child.bottom - client.bottom};
+      for (int k = 0; k < 4; ++k) {
+        if (margins[k] != number(2 + static_cast<std::size_t>(k))) {
+          fail("expect-child-margins %d: %ld %ld %ld %ld (client %ldx%ld), expected %d %d %d %d", number(1),
+               margins[0], margins[1], margins[2], margins[3], client.right, client.bottom, number(2),
+               number(3), number(4), number(5));
+        }
+      }
+      used = 5;
+    } else if (step == "resize-window") {
+      need(left, 2, "resize-window");
+      if (!SetWindowPos(current_window(), nullptr, 0, 0, number(1), number(2),
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        fail("resize-window: SetWindowPos failed (%lu)", GetLastError());
+      }
+      used = 2;
+    } else if (step == "close-window") {
+      PostMessageW(current_window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      g_window = nullptr;
+    } else if (step == "wait-windows") {
+      need(left, 1, "wait-windows");
+      const DWORD start = GetTickCount();
+      while (static_cast<int>(program_windows().size()) != number(1)) {
+        if (GetTickCount() - start > wait_limit_ms) {
+          fail("wait-windows: %zu visible windows, expected %d", program_windows().size(), number(1));
+        }
+        Sleep(poll_ms);
+      }
       used = 1;
     } else {
       fail("unknown step \"%s\"", step.c_str());

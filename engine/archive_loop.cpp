@@ -1,42 +1,29 @@
-// The archive loop, the end-record search and the buffered archive reader.
-//
-// Reader invariant: input_buffer holds one block of the archive file that
-// starts at buffer_file_offset (a multiple of 2048, or 0 for the short first
-// block of a small file); input_pos is the next unread byte and input_left
-// the unread count (it may go negative after a seek past the data of a short
-// last block, which read_block treats as "nothing left"). The file position
-// is always just after the block's data, so a refill reads the next block.
-//
-// Offsets stated in the archive are corrected by prefix_bytes: bytes in front
-// of the archive proper (a self-extractor stub) or, when negative, bytes
-// missing from it. seek_archive adds it; read_string_field's skip mode works
-// from file positions and so takes it off first.
+// The archive loop and the end-record search (see archive_loop.h).
 //
 // The end record is searched backwards block by block; the spare 4 bytes
 // behind input_buffer hold the first bytes of the block read before, so that
 // a signature across a block boundary is found. A match counts only with a
-// whole 22-byte record behind it in the file.
+// whole 22-byte record behind it in the file. Everything else is read through
+// the archive reader (archive_reader.h).
 //
 // A zip64 archive has a locator directly in front of the end record and a
 // zip64 end record before that; where the end record holds a marker
 // (0xFFFF, 0xFFFFFFFF) the zip64 record's value is used. The directory then
 // ends at the zip64 end record, which is what the prefix is measured from.
-#include "engine/archive.h"
+#include "engine/archive_loop.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
+#include "engine/archive_reader.h"
 #include "engine/extract.h"
 #include "engine/methods/inflate.h"
-#include "engine/names.h"
+#include "engine/names_checkdir.h"
 #include "engine/reports/listing.h"
 #include "engine/reports/report.h"
 #include "engine/wildcard.h"
 #include "engine/zip_format.h"
-#include "platform/sys_file.h"
 
 namespace {
 
@@ -44,23 +31,8 @@ std::uint8_t* buffer_start(EngineState& s) {
   return s.in.input_buffer.get();
 }
 
-long consumed(EngineState& s) {
-  return static_cast<long>(s.in.input_pos - buffer_start(s));
-}
-
-// Position of the next unread byte in the file.
-std::int64_t file_position(EngineState& s) {
-  return s.in.buffer_file_offset + consumed(s);
-}
-
 bool is_signature(const std::uint8_t* p, const std::array<std::uint8_t, 4>& sig) {
   return std::memcmp(p, sig.data(), 4) == 0;
-}
-
-// Reads up to n bytes at file offset `at` into input_buffer; the count read.
-long read_at(EngineState& s, std::int64_t at, unsigned n) {
-  if (sys::seek(s.archive.archive_fd.get(), at) != at) return -1;
-  return sys::read(s.archive.archive_fd.get(), buffer_start(s), n);
 }
 
 // Reads for the zip64 record search, beside the block reader: the file
@@ -73,7 +45,9 @@ long read_raw_at(void* context, std::int64_t offset, std::uint8_t* buffer, unsig
 }
 
 void restore_file_position(EngineState& s) {
-  (void)sys::seek(s.archive.archive_fd.get(), file_position(s) + std::max(s.in.input_left, 0L));
+  const InputState& in = s.in;
+  const std::int64_t data_end = in.buffer_file_offset + (in.input_pos - in.input_buffer.get()) + std::max(in.input_left, 0L);
+  (void)sys::seek(s.archive.archive_fd.get(), data_end);
 }
 
 // The zip64 locator and end record, and the end record's values that they replace.
@@ -113,166 +87,7 @@ const char* engine_program_name(const EngineState& s) {
   return s.opt.report_mode ? "arcinfo" : "unpak";
 }
 
-void close_archive(EngineState& s) {
-  s.archive.archive_fd.reset();
-}
-
-int open_archive(EngineState& s) {
-  int fd = sys::open_read(s.archive.current_archive);
-  if (fd < 0) {
-    std::fprintf(stderr, "error:  can't open zipfile [ %s ]\n", s.archive.current_archive);
-    return 1;
-  }
-  sys::set_binary_mode(fd);
-  s.archive.archive_fd.reset(fd);
-  return 0;
-}
-
-int read_block(EngineState& s, void* buffer, unsigned count) {
-  InputState& in = s.in;
-  auto* out = static_cast<std::uint8_t*>(buffer);
-  unsigned done = 0;
-  while (done < count) {
-    if (in.input_left <= 0) {
-      long n = sys::read(s.archive.archive_fd.get(), buffer_start(s), input_block_size);
-      if (n == 0) {
-        in.input_left = 0;
-        break;
-      }
-      if (n < 0) {
-        in.input_left = 0;
-        std::fprintf(stderr, "error:  zipfile read error\n");
-        return -1;
-      }
-      // Data after a block only ever follows a whole block.
-      in.buffer_file_offset += input_block_size;
-      in.input_pos = buffer_start(s);
-      in.input_left = n;
-    }
-    unsigned take = std::min(count - done, static_cast<unsigned>(in.input_left));
-    std::memcpy(out + done, in.input_pos, take);
-    in.input_pos += take;
-    in.input_left -= static_cast<long>(take);
-    done += take;
-  }
-  return static_cast<int>(done);
-}
-
-int seek_archive(EngineState& s, std::int64_t offset) {
-  InputState& in = s.in;
-  std::int64_t r = offset + s.archive.prefix_bytes;
-  if (r < 0) {
-    std::fprintf(stderr, "error [%s]:  attempt to seek before beginning of zipfile\n%s",
-                 s.archive.current_archive, advice_text);
-    return corrupt_archive;
-  }
-  std::int64_t o = r % input_block_size;
-  std::int64_t b = r - o;
-  if (b == in.buffer_file_offset) {
-    in.input_left += consumed(s) - static_cast<long>(o);
-    in.input_pos = buffer_start(s) + o;
-    return ok;
-  }
-  if (sys::seek(s.archive.archive_fd.get(), b) != b) return unexpected_end;
-  in.buffer_file_offset = b;
-  long n = sys::read(s.archive.archive_fd.get(), buffer_start(s), input_block_size);
-  in.input_left = n;
-  in.input_pos = buffer_start(s);
-  if (n <= 0) {
-    in.input_left = 0;
-    return unexpected_end;
-  }
-  in.input_pos = buffer_start(s) + o;
-  in.input_left -= static_cast<long>(o);
-  return ok;
-}
-
-int read_string_field(EngineState& s, unsigned length, FieldMode mode) {
-  if (length == 0) return ok;
-  switch (mode) {
-    case field_skip:
-      return seek_archive(s, file_position(s) + length - s.archive.prefix_bytes);
-
-    case field_display: {
-      std::uint8_t* piece = s.out.output_buffer.get();
-      unsigned left = length;
-      while (left > 0) {
-        unsigned want = std::min(left, output_buffer_size - 1);
-        int n = read_block(s, piece, want);
-        if (n <= 0) return unexpected_end;
-        // Carriage returns are dropped; the byte after one is kept as it is.
-        unsigned kept = 0;
-        for (int i = 0; i < n; ++i) {
-          if (piece[i] == '\r') {
-            if (++i < n) piece[kept++] = piece[i];
-          } else {
-            piece[kept++] = piece[i];
-          }
-        }
-        for (unsigned i = 0; i < kept && piece[i] != 0; ++i) {
-          if (piece[i] == 27) {
-            std::fputs("^[", stdout);
-          } else {
-            std::putchar(piece[i]);
-          }
-        }
-        left -= static_cast<unsigned>(n);
-      }
-      std::putchar('\n');
-      return ok;
-    }
-
-    case field_file_name: {
-      int result = ok;
-      unsigned excess = 0;
-      constexpr unsigned longest = member_name_size - 1;
-      if (length > longest) {
-        std::fprintf(stderr, "warning:  filename too long--truncating.\n");
-        excess = length - longest;
-        length = longest;
-        result = warning;
-      }
-      char* name = s.member.member_name.data();
-      int n = read_block(s, name, length);
-      if (n <= 0) {
-        name[0] = '\0';
-        return unexpected_end;
-      }
-      name[n] = '\0';
-      // The bytes as stored, before any change: the Unicode path field's CRC is of them.
-      std::memcpy(s.member.stored_name.data(), name, static_cast<std::size_t>(n));
-      s.member.stored_name_length = static_cast<unsigned>(n);
-      const MemberInfo* m = s.member.current_member;
-      if (m != nullptr && (m->flags & member_lowercase)) {
-        for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-      }
-      if (m != nullptr && (m->flags & member_volume_label) && n > 8 && name[8] == '.')
-        std::memmove(name + 8, name + 9, static_cast<std::size_t>(n) - 8);  // moves the terminator too
-      if (excess > 0) {
-        std::fprintf(stderr, "[ %s ]\n", name);
-        int r = read_string_field(s, excess, field_skip);
-        if (r != ok) return r;
-      }
-      return result;
-    }
-
-    case field_extra: {
-      s.member.extra_field.reset();
-      s.member.extra_field_length = 0;
-      s.member.extra_field.reset(new (std::nothrow) std::uint8_t[length]);
-      if (!s.member.extra_field) {
-        std::fprintf(stderr, "warning:  extra field too long (%d).  Ignoring...\n", static_cast<int>(length));
-        return read_string_field(s, length, field_skip);
-      }
-      if (read_block(s, s.member.extra_field.get(), length) <= 0) return unexpected_end;
-      s.member.extra_field_length = length;
-      return ok;
-    }
-  }
-  return ok;
-}
-
-int find_end_record(EngineState& s, std::int64_t search_length) {
+EngineResult find_end_record(EngineState& s, std::int64_t search_length) {
   InputState& in = s.in;
   ArchiveState& a = s.archive;
   std::uint8_t* buf = buffer_start(s);
@@ -295,7 +110,7 @@ int find_end_record(EngineState& s, std::int64_t search_length) {
 
   if (length <= input_block_size) {
     in.buffer_file_offset = 0;
-    long n = read_at(s, 0, static_cast<unsigned>(length));
+    long n = read_block_at(s, 0, static_cast<unsigned>(length));
     if (n == length) {
       data_count = n;
       match = scan(static_cast<long>(last_record_start));
@@ -305,7 +120,7 @@ int find_end_record(EngineState& s, std::int64_t search_length) {
     bool readable = true;
     in.buffer_file_offset = length - tail;
     if (tail > 18) {
-      long n = read_at(s, in.buffer_file_offset, static_cast<unsigned>(tail));
+      long n = read_block_at(s, in.buffer_file_offset, static_cast<unsigned>(tail));
       if (n != tail) {
         readable = false;
       } else {
@@ -317,7 +132,7 @@ int find_end_record(EngineState& s, std::int64_t search_length) {
     std::int64_t blocks = (search_length - tail + input_block_size - 1) / input_block_size;
     for (std::int64_t k = 0; readable && match < 0 && k < blocks && in.buffer_file_offset > 0; ++k) {
       in.buffer_file_offset -= input_block_size;
-      long n = read_at(s, in.buffer_file_offset, input_block_size);
+      long n = read_block_at(s, in.buffer_file_offset, input_block_size);
       if (n != input_block_size) break;
       data_count = n;
       match = scan(input_block_size - 1);
@@ -349,7 +164,7 @@ int find_end_record(EngineState& s, std::int64_t search_length) {
   return ok;
 }
 
-int show_archive_comment(EngineState& s) {
+EngineResult show_archive_comment(EngineState& s) {
   int show = s.opt.show_comment;
   if (s.archive.end.comment_length == 0) return ok;
   if (show > 0 || (show == 0 && s.opt.quiet == 0)) {
@@ -361,7 +176,7 @@ int show_archive_comment(EngineState& s) {
   return ok;
 }
 
-int process_archive(EngineState& s, int last_chance) {
+EngineResult process_archive(EngineState& s, int last_chance) {
   ArchiveState& a = s.archive;
   const bool report = s.opt.report_mode != 0;
   const char* name = a.current_archive;
@@ -384,7 +199,7 @@ int process_archive(EngineState& s, int last_chance) {
 
   a.archive_length = a.stat_buffer.size;
   const bool executable = a.stat_buffer.is_executable;
-  if (open_archive(s) != 0) return no_archive;
+  if (open_archive(s) != ok) return no_archive;
 
   s.in.buffer_file_offset = 0;
   s.in.input_pos = buffer_start(s);
@@ -393,7 +208,7 @@ int process_archive(EngineState& s, int last_chance) {
 
   // The end record (and in report mode the report header) must be there;
   // without it the first try is silent so that ".zip" can be tried.
-  int result = report ? find_end_record(s, a.archive_length)
+  EngineResult result = report ? find_end_record(s, a.archive_length)
                       : find_end_record(s, std::min(a.archive_length, end_search_length));
   if (result == ok) result = report ? report_header(s) : show_archive_comment(s);
   if (result > warning) {
@@ -473,7 +288,7 @@ int process_archive(EngineState& s, int last_chance) {
   // Find the central directory; when it is not where the stated offsets put
   // it, try again without the prefix correction (the directory size was
   // stated too long).
-  if (int r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
+  if (const EngineResult r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
     close_archive(s);
     return r;
   }
@@ -485,7 +300,7 @@ int process_archive(EngineState& s, int last_chance) {
   if (n < 4 || !is_signature(a.signature.data(), a.central_signature)) {
     std::int64_t old_prefix = a.prefix_bytes;
     a.prefix_bytes = 0;
-    if (int r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
+    if (const EngineResult r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
       close_archive(s);
       return r;
     }
@@ -503,12 +318,12 @@ int process_archive(EngineState& s, int last_chance) {
                  name, -static_cast<long long>(old_prefix));
     result = format_error;
   }
-  if (int r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
+  if (const EngineResult r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
     close_archive(s);
     return r;
   }
 
-  int dispatched;
+  EngineResult dispatched;
   if (report) {
     dispatched = report_members(s);
     if (s.opt.report_format > 9) std::printf("\n");
@@ -531,7 +346,7 @@ struct ArchiveCounts {
   int directories = 0;
 };
 
-void count_result(ArchiveCounts& c, int r, bool count_no_directory) {
+void count_result(ArchiveCounts& c, EngineResult r, bool count_no_directory) {
   if (r == ok) {
     ++c.successes;
   } else if (r == warning) {
@@ -551,15 +366,15 @@ const char* plural(int n) {
 
 }  // namespace
 
-int process_archives(EngineState& s) {
+EngineResult process_archives(EngineState& s) {
   ArchiveState& a = s.archive;
   std::memcpy(a.local_signature.data(), zipfmt::local_sig_bytes, 4);
   std::memcpy(a.central_signature.data(), zipfmt::central_sig_bytes, 4);
   std::memcpy(a.end_signature.data(), zipfmt::end_sig_bytes, 4);
 
   ArchiveCounts c;
-  int worst = ok;
-  int last_result = ok;
+  EngineResult worst = ok;
+  EngineResult last_result = ok;
   char* last_name = nullptr;
   while (char* name = expand_archive_name(s, s.args.archive_pattern)) {
     a.current_archive = name;
@@ -608,7 +423,7 @@ int process_archives(EngineState& s) {
   if (c.successes + c.warnings + c.fatal == 0) std::fprintf(stderr, "No zipfiles found.\n");
 
   release_fixed_tables(s);
-  checkdir(s, nullptr, CHECKDIR_END);
+  checkdir_end(s);
   s.out.conversion_buffer.reset();
   s.out.output_buffer.reset();
   s.in.input_buffer.reset();

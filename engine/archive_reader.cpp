@@ -1,0 +1,203 @@
+// The buffered archive reader (see archive_reader.h).
+//
+// Invariant: input_buffer holds one block of the archive file that starts at
+// buffer_file_offset (a multiple of 2048, or 0 for the short first block of
+// a small file); input_pos is the next unread byte and input_left the unread
+// count (it may go negative after a seek past the data of a short last
+// block, which read_block treats as "nothing left"). The file position is
+// always just after the block's data, so a refill reads the next block.
+//
+// Offsets stated in the archive are corrected by prefix_bytes: bytes in front
+// of the archive proper (a self-extractor stub) or, when negative, bytes
+// missing from it. seek_archive adds it; read_string_field's skip mode works
+// from file positions and so takes it off first.
+#include "engine/archive_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/sys_file.h"
+
+namespace {
+
+std::uint8_t* buffer_start(EngineState& s) {
+  return s.in.input_buffer.get();
+}
+
+long consumed(EngineState& s) {
+  return static_cast<long>(s.in.input_pos - buffer_start(s));
+}
+
+// Position of the next unread byte in the file.
+std::int64_t file_position(EngineState& s) {
+  return s.in.buffer_file_offset + consumed(s);
+}
+
+}  // namespace
+
+long read_block_at(EngineState& s, std::int64_t offset, unsigned count) {
+  if (sys::seek(s.archive.archive_fd.get(), offset) != offset) return -1;
+  return sys::read(s.archive.archive_fd.get(), buffer_start(s), count);
+}
+
+void close_archive(EngineState& s) {
+  s.archive.archive_fd.reset();
+}
+
+EngineResult open_archive(EngineState& s) {
+  int fd = sys::open_read(s.archive.current_archive);
+  if (fd < 0) {
+    std::fprintf(stderr, "error:  can't open zipfile [ %s ]\n", s.archive.current_archive);
+    return no_archive;
+  }
+  sys::set_binary_mode(fd);
+  s.archive.archive_fd.reset(fd);
+  return ok;
+}
+
+int read_block(EngineState& s, void* buffer, unsigned count) {
+  InputState& in = s.in;
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  unsigned done = 0;
+  while (done < count) {
+    if (in.input_left <= 0) {
+      long n = sys::read(s.archive.archive_fd.get(), buffer_start(s), input_block_size);
+      if (n == 0) {
+        in.input_left = 0;
+        break;
+      }
+      if (n < 0) {
+        in.input_left = 0;
+        std::fprintf(stderr, "error:  zipfile read error\n");
+        return -1;
+      }
+      // Data after a block only ever follows a whole block.
+      in.buffer_file_offset += input_block_size;
+      in.input_pos = buffer_start(s);
+      in.input_left = n;
+    }
+    unsigned take = std::min(count - done, static_cast<unsigned>(in.input_left));
+    std::memcpy(out + done, in.input_pos, take);
+    in.input_pos += take;
+    in.input_left -= static_cast<long>(take);
+    done += take;
+  }
+  return static_cast<int>(done);
+}
+
+EngineResult seek_archive(EngineState& s, std::int64_t offset) {
+  InputState& in = s.in;
+  std::int64_t r = offset + s.archive.prefix_bytes;
+  if (r < 0) {
+    std::fprintf(stderr, "error [%s]:  attempt to seek before beginning of zipfile\n%s",
+                 s.archive.current_archive, advice_text);
+    return corrupt_archive;
+  }
+  std::int64_t o = r % input_block_size;
+  std::int64_t b = r - o;
+  if (b == in.buffer_file_offset) {
+    in.input_left += consumed(s) - static_cast<long>(o);
+    in.input_pos = buffer_start(s) + o;
+    return ok;
+  }
+  if (sys::seek(s.archive.archive_fd.get(), b) != b) return unexpected_end;
+  in.buffer_file_offset = b;
+  long n = sys::read(s.archive.archive_fd.get(), buffer_start(s), input_block_size);
+  in.input_left = n;
+  in.input_pos = buffer_start(s);
+  if (n <= 0) {
+    in.input_left = 0;
+    return unexpected_end;
+  }
+  in.input_pos = buffer_start(s) + o;
+  in.input_left -= static_cast<long>(o);
+  return ok;
+}
+
+EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode) {
+  if (length == 0) return ok;
+  switch (mode) {
+    case field_skip:
+      return seek_archive(s, file_position(s) + length - s.archive.prefix_bytes);
+
+    case field_display: {
+      std::uint8_t* piece = s.out.output_buffer.get();
+      unsigned left = length;
+      while (left > 0) {
+        unsigned want = std::min(left, output_buffer_size - 1);
+        int n = read_block(s, piece, want);
+        if (n <= 0) return unexpected_end;
+        // Carriage returns are dropped; the byte after one is kept as it is.
+        unsigned kept = 0;
+        for (int i = 0; i < n; ++i) {
+          if (piece[i] == '\r') {
+            if (++i < n) piece[kept++] = piece[i];
+          } else {
+            piece[kept++] = piece[i];
+          }
+        }
+        for (unsigned i = 0; i < kept && piece[i] != 0; ++i) {
+          if (piece[i] == 27) {
+            std::fputs("^[", stdout);
+          } else {
+            std::putchar(piece[i]);
+          }
+        }
+        left -= static_cast<unsigned>(n);
+      }
+      std::putchar('\n');
+      return ok;
+    }
+
+    case field_file_name: {
+      EngineResult result = ok;
+      unsigned excess = 0;
+      constexpr unsigned longest = member_name_size - 1;
+      if (length > longest) {
+        std::fprintf(stderr, "warning:  filename too long--truncating.\n");
+        excess = length - longest;
+        length = longest;
+        result = warning;
+      }
+      char* name = s.member.member_name.data();
+      int n = read_block(s, name, length);
+      if (n <= 0) {
+        name[0] = '\0';
+        return unexpected_end;
+      }
+      name[n] = '\0';
+      // The bytes as stored, before any change: the Unicode path field's CRC is of them.
+      std::memcpy(s.member.stored_name.data(), name, static_cast<std::size_t>(n));
+      s.member.stored_name_length = static_cast<unsigned>(n);
+      const MemberInfo* m = s.member.current_member;
+      if (m != nullptr && (m->flags & member_lowercase)) {
+        for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+      }
+      if (m != nullptr && (m->flags & member_volume_label) && n > 8 && name[8] == '.')
+        std::memmove(name + 8, name + 9, static_cast<std::size_t>(n) - 8);  // moves the terminator too
+      if (excess > 0) {
+        std::fprintf(stderr, "[ %s ]\n", name);
+        if (const EngineResult r = read_string_field(s, excess, field_skip); r != ok) return r;
+      }
+      return result;
+    }
+
+    case field_extra: {
+      s.member.extra_field.reset();
+      s.member.extra_field_length = 0;
+      s.member.extra_field.reset(new (std::nothrow) std::uint8_t[length]);
+      if (!s.member.extra_field) {
+        std::fprintf(stderr, "warning:  extra field too long (%d).  Ignoring...\n", static_cast<int>(length));
+        return read_string_field(s, length, field_skip);
+      }
+      if (read_block(s, s.member.extra_field.get(), length) <= 0) return unexpected_end;
+      s.member.extra_field_length = length;
+      return ok;
+    }
+  }
+  return ok;
+}
+

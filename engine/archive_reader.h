@@ -1,0 +1,50 @@
+// The buffered archive reader that every part of the engine reads the
+// archive through: opening and closing it, whole-record reads (read_block),
+// seeks to archive offsets (seek_archive) and the variable-length fields of
+// the headers (read_string_field). The compressed-data byte and bit readers
+// of the decoders are in input.h.
+//
+// All reads go through the single 2048-byte input_buffer, whose file offset
+// is always a multiple of 2048; a seek into the block already loaded costs no
+// file access.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine_state.h"
+
+// Modes of read_string_field.
+enum FieldMode : int {
+  field_skip = 0,       // move past the field
+  field_display = 1,    // the archive (or member) comment, to standard output
+  field_file_name = 2,  // into member_name (cut to 260 characters)
+  field_extra = 3,      // into extra_field
+};
+
+// Appended to messages about a damaged archive.
+inline constexpr char advice_text[] =
+    "  (please check that you have transferred or created the zipfile in the\n"
+    "  appropriate BINARY mode and that you have compiled unpak properly)\n";
+
+// Opens current_archive: ok, or no_archive after the can't-open message.
+[[nodiscard]] EngineResult open_archive(EngineState& s);
+
+// Closes the archive file.
+void close_archive(EngineState& s);
+
+// Copies count bytes from the archive; returns the count copied (fewer at the
+// end of the file) or -1 on a read error.
+[[nodiscard]] int read_block(EngineState& s, void* buffer, unsigned count);
+
+// Reads up to count (at most one block) bytes at a file offset straight into
+// input_buffer, outside the block invariant (the end-record search); the
+// count read, or -1.
+[[nodiscard]] long read_block_at(EngineState& s, std::int64_t offset, unsigned count);
+
+// Positions the reader at an archive offset (prefix_bytes is added): ok,
+// corrupt_archive (before the start of the file) or unexpected_end.
+[[nodiscard]] EngineResult seek_archive(EngineState& s, std::int64_t offset);
+
+// Reads, shows or skips a variable-length header field: ok, warning (name
+// cut), corrupt_archive or unexpected_end.
+[[nodiscard]] EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode);
