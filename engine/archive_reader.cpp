@@ -169,6 +169,9 @@ EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode) 
         return unexpected_end;
       }
       name[n] = '\0';
+      // The bytes as stored, before any change: the Unicode path field's CRC is of them.
+      std::memcpy(s.member.stored_name.data(), name, static_cast<std::size_t>(n));
+      s.member.stored_name_length = static_cast<unsigned>(n);
       const MemberInfo* m = s.member.current_member;
       if (m != nullptr && (m->flags & member_lowercase)) {
         for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));

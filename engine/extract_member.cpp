@@ -83,15 +83,15 @@ void report_method_error(const EngineState& s, const char* short_text, const cha
 }
 
 EngineResult explode_size_message(const EngineState& s) {
-  const unsigned long compressed = s.member.local.compressed_size;
-  const long used = s.out.used_compressed;
-  const bool enough = static_cast<long long>(compressed) >= static_cast<long long>(used);
+  const auto compressed = static_cast<unsigned long long>(s.member.local.compressed_size);
+  const long long used = s.out.used_compressed;
+  const bool enough = used < 0 || compressed >= static_cast<unsigned long long>(used);
   const bool q = s.opt.quiet != 0;
   std::fprintf(stderr,
-               "%s  %s:  %ld bytes required to uncompress to %lu bytes;\n       %s   supposed to require %lu "
+               "%s  %s:  %lld bytes required to uncompress to %llu bytes;\n       %s   supposed to require %llu "
                "bytes%s%s%s\n",
                q ? "" : "\n", enough ? "warning" : "error", used,
-               static_cast<unsigned long>(s.member.local.uncompressed_size), enough ? "  " : "", compressed,
+               static_cast<unsigned long long>(s.member.local.uncompressed_size), enough ? "  " : "", compressed,
                q ? " [" : "", q ? PrintableName(s.member.member_name.data()).c_str() : "", q ? "]" : ".");
   return enough ? warning : format_error;
 }

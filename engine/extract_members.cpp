@@ -32,6 +32,8 @@
 #include "engine/entry_overlap.h"
 #include "engine/extract_member.h"
 #include "engine/file_times.h"
+#include "engine/input.h"
+#include "engine/member_fields.h"
 #include "engine/names_map.h"
 #include "engine/printable_name.h"
 #include "engine/wildcard.h"
@@ -194,8 +196,9 @@ bool prepare_output(EngineState& s, EngineResult& result) {
   return confirm_overwrite(s);
 }
 
-void print_bad_offset(int member_number, const char* what, long position) {
-  std::fprintf(stderr, "file #%d:  bad zipfile offset (%s):  %ld\n", member_number, what, position);
+void print_bad_offset(int member_number, const char* what, std::int64_t position) {
+  std::fprintf(stderr, "file #%d:  bad zipfile offset (%s):  %lld\n", member_number, what,
+               static_cast<long long>(position));
 }
 
 // Messages of a header field result above 1.
@@ -234,6 +237,11 @@ Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, Eng
       report_field(s, i, "central");
       return Walk::stop;
     }
+  }
+  member_name_finish(s, c.flags);
+  if (const EngineResult r = central_apply_zip64(s); r != ok) {
+    result = worse(result, r);
+    return Walk::go_on;
   }
 
   // A NUL inside the stored name ends it early: the member goes on under the
@@ -280,24 +288,24 @@ enum class Next { member, stop_archive };
 Next process_member(EngineState& s, int member_number, EngineResult& result, EngineResult& stop_result) {
   MemberState& ms = s.member;
   ArchiveState& a = s.archive;
-  const std::int64_t local_offset = ms.current_member->local_offset;
+  const auto local_offset = static_cast<std::int64_t>(ms.current_member->local_offset);
   EngineResult r = seek_archive(s, local_offset);
   if (r == corrupt_archive) {
     result = corrupt_archive;
     return Next::member;
   }
   if (r != 0) {
-    print_bad_offset(member_number, "lseek", static_cast<long>(s.in.buffer_file_offset));
+    print_bad_offset(member_number, "lseek", s.in.buffer_file_offset);
     result = corrupt_archive;
     return Next::member;
   }
   if (read_block(s, a.signature.data(), 4) <= 0) {
-    print_bad_offset(member_number, "EOF", static_cast<long>(local_offset + a.prefix_bytes));
+    print_bad_offset(member_number, "EOF", local_offset + a.prefix_bytes);
     result = corrupt_archive;
     return Next::member;
   }
   if (!is_signature(a.signature, zipfmt::local_sig_bytes)) {
-    print_bad_offset(member_number, "local header sig", static_cast<long>(local_offset + a.prefix_bytes));
+    print_bad_offset(member_number, "local header sig", local_offset + a.prefix_bytes);
     result = format_error;
     if (member_number == 0) {
       std::fprintf(stderr, "  (attempting to re-compensate)\n");
@@ -308,12 +316,12 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
         return Next::stop_archive;
       }
       if (read_block(s, a.signature.data(), 4) <= 0) {
-        print_bad_offset(member_number, "EOF", static_cast<long>(local_offset));
+        print_bad_offset(member_number, "EOF", local_offset);
         result = corrupt_archive;
         return Next::member;
       }
       if (!is_signature(a.signature, zipfmt::local_sig_bytes)) {
-        print_bad_offset(member_number, "local header sig", static_cast<long>(local_offset));
+        print_bad_offset(member_number, "local header sig", local_offset);
         result = corrupt_archive;
         return Next::member;
       }
@@ -335,6 +343,8 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
       return Next::member;
     }
   }
+  member_name_finish(s, ms.local.flags);
+  local_apply_zip64(s);
   // The member goes by the name that was listed and selected: the central
   // directory's. A different local name is reported, never used.
   if (std::strcmp(ms.member_name.data(), ms.current_member->central_name.data()) != 0) {
@@ -346,9 +356,9 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
   }
   if ((ms.local.flags & zipfmt::flag_data_descriptor) == 0 &&
       ms.local.uncompressed_size != ms.current_member->uncompressed_size) {
-    std::fprintf(stderr, "warning:  %s:  local header states %lu bytes, central directory %lu\n",
-                 PrintableName(ms.member_name.data()).c_str(), static_cast<unsigned long>(ms.local.uncompressed_size),
-                 static_cast<unsigned long>(ms.current_member->uncompressed_size));
+    std::fprintf(stderr, "warning:  %s:  local header states %llu bytes, central directory %llu\n",
+                 PrintableName(ms.member_name.data()).c_str(), static_cast<unsigned long long>(ms.local.uncompressed_size),
+                 static_cast<unsigned long long>(ms.current_member->uncompressed_size));
     result = worse(result, warning);
   }
   if (!s.opt.test_only && !s.opt.to_stdout && !prepare_output(s, result)) return Next::member;
@@ -384,7 +394,7 @@ EngineResult extract_members(EngineState& s) {
   MemberState& ms = s.member;
   InputState& in = s.in;
   EngineResult result = ok;
-  unsigned remaining = s.archive.end.entries_total;
+  std::uint64_t remaining = s.archive.end.entries_total;
   int batch = 0;
   unsigned skipped = 0;
   int member_number = -1;
@@ -485,9 +495,10 @@ int select_member(EngineState& s) {
         std::clearerr(stdin);
       if (s.member.answer[0] != 'y' && s.member.answer[0] != 'Y') return 0;
     }
-  } else if (c.version_needed > 20) {
+  } else if (c.version_needed > zipfmt::version_zip64) {
     std::fprintf(stderr, "   skipping: %-22s  need %s compat. v%u.%u (can do v%u.%u)\n", name, "PK",
-                 c.version_needed / 10u, c.version_needed % 10u, 2u, 0u);
+                 c.version_needed / 10u, c.version_needed % 10u, zipfmt::version_zip64 / 10u,
+                 zipfmt::version_zip64 % 10u);
     return 0;
   }
   if (c.method > zipfmt::method_imploded && c.method != zipfmt::method_deflated) {
@@ -518,15 +529,14 @@ EngineResult read_local_header(EngineState& s) {
   l.uncompressed_size = read_le32(&b[zipfmt::lh_uncompressed_size]);
   l.name_length = static_cast<std::uint16_t>(read_le16(&b[zipfmt::lh_name_length]));
   l.extra_length = static_cast<std::uint16_t>(read_le16(&b[zipfmt::lh_extra_length]));
-  s.in.compressed_left = static_cast<long>(l.compressed_size);
-  s.member.expected_output_size = l.uncompressed_size;
   if (l.flags & zipfmt::flag_data_descriptor) {
     // Sizes and CRC follow the data: the central directory's are the real ones.
     l.crc = s.member.current_member->crc;
     l.compressed_size = s.member.current_member->compressed_size;
     l.uncompressed_size = s.member.current_member->uncompressed_size;
-    s.in.compressed_left = static_cast<long>(l.compressed_size);
   }
+  set_compressed_left(s, l.compressed_size);
+  s.member.expected_output_size = l.uncompressed_size;
   return ok;
 }
 
@@ -541,4 +551,5 @@ int check_existing(EngineState& s, const char* path) {
 
 void member_file_attributes(EngineState& s) {
   s.member.current_member->file_attributes = (s.member.central.external_attr | 0x20u) & 0xFFu;
+  s.member.current_member->unix_mode = static_cast<std::uint16_t>(s.member.central.external_attr >> 16);
 }
