@@ -179,9 +179,8 @@ enum MemberFlag : std::uint8_t {
 struct MemberInfo {
   std::uint64_t local_offset = 0;     // archive offset of the local header (before prefix_bytes)
   std::uint64_t compressed_size = 0;  // from the central header
-  std::uint64_t uncompressed_size = 0;
-  std::uint32_t crc = 0;              // from the central header
-  std::uint32_t uncompressed_size = 0;  // from the central header: what the member must decode to
+  std::uint64_t uncompressed_size = 0;  // from the central header: what the member must decode to
+  std::uint32_t crc = 0;                // from the central header
   int host = 0;                       // host byte, 12 for any value above 11
   std::uint32_t file_attributes = 0;  // low byte of external attributes | 0x20
   std::uint16_t unix_mode = 0;        // upper 16 bits of external attributes (Unix hosts)

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "engine/archive_reader.h"
+#include "engine/extra_field.h"
+#include "engine/member_fields.h"
 #include "engine/zip_format.h"
 #include "engine/zipdir.h"
 #include "platform/sys_file.h"
@@ -39,18 +42,38 @@ std::unique_ptr<std::uint8_t[]> find_overlapping_entries(EngineState& s) {
   const std::ptrdiff_t saved_pos = in.input_pos - in.input_buffer.get();
   const long saved_left = in.input_left;
   const CentralHeader saved_header = s.member.central;
-  unsigned count = 0;
+  unsigned count = 0;  // entries read
+  unsigned used = 0;   // spans recorded
   for (; count < entries; ++count) {
     std::array<std::uint8_t, 4> signature{};
     if (read_block(s, signature.data(), 4) != 4 ||
         std::memcmp(signature.data(), zipfmt::central_sig_bytes, 4) != 0 || read_central_header(s) != ok)
       break;
     const CentralHeader& c = s.member.central;
-    const unsigned fields = unsigned{c.name_length} + c.extra_length + c.comment_length;
-    if (read_string_field(s, fields, field_skip) != ok) break;
-    spans[count].begin = c.local_offset;
-    spans[count].end = std::uint64_t{c.local_offset} + zipfmt::local_header_size + 4 + c.compressed_size;
-    spans[count].entry = count;
+    // A zip64 entry's offset and size are in its extra field; one whose
+    // block is missing is left out here (the walk reports it).
+    Zip64Values v{c.uncompressed_size, c.compressed_size, c.local_offset, c.disk_start};
+    bool known = true;
+    if (central_has_zip64_marker(c)) {
+      if (read_string_field(s, c.name_length, field_skip) != ok ||
+          read_string_field(s, c.extra_length, field_extra) != ok ||
+          read_string_field(s, c.comment_length, field_skip) != ok)
+        break;
+      const Zip64Wanted wanted{c.uncompressed_size == zipfmt::zip64_marker32,
+                               c.compressed_size == zipfmt::zip64_marker32,
+                               c.local_offset == zipfmt::zip64_marker32, c.disk_start == zipfmt::zip64_marker16};
+      const std::span<const std::uint8_t> extra{s.member.extra_field.get(),
+                                                s.member.extra_field ? s.member.extra_field_length : 0u};
+      known = zip64_read_extra(extra, wanted, v) != Zip64Extra::missing;
+    } else {
+      const unsigned fields = unsigned{c.name_length} + c.extra_length + c.comment_length;
+      if (read_string_field(s, fields, field_skip) != ok) break;
+    }
+    if (!known) continue;
+    spans[used].begin = v.local_offset;
+    spans[used].end = v.local_offset + zipfmt::local_header_size + 4 + v.compressed_size;
+    spans[used].entry = count;
+    ++used;
   }
   // Back to the first central header, as the member loop expects it.
   if (sys::seek(s.archive.archive_fd.get(), saved_offset) == saved_offset)
@@ -60,7 +83,7 @@ std::unique_ptr<std::uint8_t[]> find_overlapping_entries(EngineState& s) {
   in.input_left = saved_left;
   s.member.central = saved_header;
 
-  mark_overlapping_spans(spans.get(), count, flags.get());
+  mark_overlapping_spans(spans.get(), used, flags.get());
   if (std::find(flags.get(), flags.get() + entries, 1) == flags.get() + entries) return nullptr;
   return flags;
 }

@@ -34,9 +34,14 @@ TEST(Corpus, Zip64ArchivesGiveAgreedBytes) {
     {
       auto s = std::make_unique<EngineState>();
       auto r = enginetest::run(*s, {"unpak", "-t", archive});
-      // A zip64 archive stored inside another one's comment has bytes in front of it: a warning.
+      // Warnings only: a zip64 archive stored inside another one's comment
+      // has bytes in front of it, and some names are padded with NUL bytes.
       EXPECT_LE(r.result, 1) << file << "\n" << r.out << r.err;
-      EXPECT_NE(r.out.find("No errors detected"), std::string::npos) << file << "\n" << r.out << r.err;
+      if (r.result == 0) {
+        EXPECT_NE(r.out.find("No errors detected"), std::string::npos) << file << "\n" << r.out;
+      }
+      for (const char* line : {"testing: ", "OK"}) EXPECT_NE(r.out.find(line), std::string::npos) << file << "\n" << r.out;
+      EXPECT_EQ(r.out.find("bad CRC"), std::string::npos) << file << "\n" << r.out;
     }
     testutil::ScratchDir dir;
     auto s = std::make_unique<EngineState>();
