@@ -158,8 +158,8 @@ EngineResult find_end_record(EngineState& s, std::int64_t search_length) {
   if (read_block(s, record, sizeof record) < static_cast<int>(sizeof record)) return unexpected_end;
   fill_end_record(s, record);
   read_zip64_records(s);
-  // Stated values beyond any real file wrap here as the reader's other
-  // offsets do; the prefix check below then reports them as missing bytes.
+  // As stated, for the report; values no file can hold are refused before
+  // the reader uses them (process_archive).
   a.expected_end_offset = static_cast<std::int64_t>(a.end.dir_offset + a.end.dir_size);
   return ok;
 }
@@ -252,6 +252,17 @@ EngineResult process_archive(EngineState& s, int last_chance) {
     return unsupported_archive;
   }
 
+  // A zip64 record may state any 64-bit offset and size. Those that no file
+  // can hold would overflow the reader's offset sums (offset + prefix), so
+  // they are refused here; the classic record's 32-bit fields never reach
+  // the limit.
+  std::uint64_t end_offset = 0;
+  if (__builtin_add_overflow(a.end.dir_offset, a.end.dir_size, &end_offset) || end_offset > stated_offset_limit) {
+    std::fprintf(stderr, "error [%s]:  central directory offset or size out of range\n  zipfile corrupt.\n",
+                 name);
+    close_archive(s);
+    return corrupt_archive;
+  }
   std::uint64_t dir_offset = e.dir_offset;
   a.prefix_bytes = a.directory_end_offset - a.expected_end_offset;
   if (a.prefix_bytes < 0) {

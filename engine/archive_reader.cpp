@@ -90,8 +90,10 @@ int read_block(EngineState& s, void* buffer, unsigned count) {
 
 EngineResult seek_archive(EngineState& s, std::int64_t offset) {
   InputState& in = s.in;
-  std::int64_t r = offset + s.archive.prefix_bytes;
-  if (r < 0) {
+  // Member offsets from zip64 fields are arbitrary 64-bit values: a sum that
+  // overflows lies before the file's start or past any file's end alike.
+  std::int64_t r = 0;
+  if (__builtin_add_overflow(offset, s.archive.prefix_bytes, &r) || r < 0) {
     std::fprintf(stderr, "error [%s]:  attempt to seek before beginning of zipfile\n%s",
                  s.archive.current_archive, advice_text);
     return corrupt_archive;

@@ -89,6 +89,10 @@ struct EndRecord {
 };
 
 // The archive being processed (process_archive).
+// Stated directory offsets and sizes at or above this no file can hold (the
+// reader's offset sums stay inside 64-bit signed arithmetic below it).
+inline constexpr std::uint64_t stated_offset_limit = std::uint64_t{1} << 62;
+
 struct ArchiveState {
   const char* current_archive = nullptr;  // name being processed
   sys::FileHandle archive_fd;             // open from open_archive to the end of process_archive

@@ -134,6 +134,36 @@ TEST(Zip64Archive, MarkedFieldWithoutBlock) {
   EXPECT_EQ(read_file(dir / "out/fine.txt"), "fine\n");
 }
 
+// A zip64 end record may state any 64-bit directory offset and size; those
+// no file can hold are a corrupt archive, never an overflowing offset sum
+// (found by fuzzing whole archives: offset + prefix overflowed in the seek).
+TEST(Zip64Archive, DirectoryOffsetsBeyondAnyFileAreRefused) {
+  struct Case {
+    const char* what;
+    std::uint64_t dir_offset;
+    std::uint64_t dir_size;
+  } cases[] = {
+      {"offset near 2^63", 0x7FFFFFFFFFFFFFF0ull, 0x60},
+      {"offset with the top bit set", 0xC000000000000000ull, 0x60},
+      {"offset and size that wrap", 0xFFFFFFFFFFFFFF00ull, 0x200},
+      {"size near 2^64", 0, 0xFFFFFFFFFFFFFFF0ull},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    zipw::Archive a;
+    a.members.push_back(member("a.txt", "a\n", 0));
+    a.zip64_end = true;
+    a.zip64_dir_offset = c.dir_offset;
+    a.zip64_dir_size = c.dir_size;
+    const std::string zip = write_archive(dir, a);
+    for (const char* option : {"-t", "-v"}) {
+      auto r = run_unpak({option, zip});
+      EXPECT_EQ(r.result, corrupt_archive) << c.what << " " << option << "\n" << r.out << r.err;
+      EXPECT_NE(r.err.find("out of range"), std::string::npos) << c.what << " " << option << "\n" << r.err;
+    }
+  }
+}
+
 // Sizes above 4 GiB (stated in zip64 blocks; the data is not there) show in
 // full in the listings: the verbose listing, its totals and the report line.
 TEST(Zip64Archive, SizesBeyondFourGiBAreListedInFull) {
