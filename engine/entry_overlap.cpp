@@ -7,6 +7,7 @@
 #include "engine/entry_overlap.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <new>
 #include <span>
@@ -30,20 +31,22 @@ void mark_overlapping_spans(EntrySpan* spans, std::size_t count, std::uint8_t* f
   }
 }
 
-std::unique_ptr<std::uint8_t[]> find_overlapping_entries(EngineState& s) {
+OverlapFlags find_overlapping_entries(EngineState& s) {
   InputState& in = s.in;
-  const unsigned entries = s.archive.end.entries_total;
-  if (entries < 2) return nullptr;
+  constexpr std::uint64_t smallest_entry = 4 + zipfmt::central_header_size;
+  const std::uint64_t room = static_cast<std::uint64_t>(std::max<std::int64_t>(s.archive.archive_length, 0)) / smallest_entry;
+  const std::uint64_t entries = std::min(s.archive.end.entries_total, room);
+  if (entries < 2) return {};
   std::unique_ptr<EntrySpan[]> spans(new (std::nothrow) EntrySpan[entries]);
   std::unique_ptr<std::uint8_t[]> flags(new (std::nothrow) std::uint8_t[entries]());
-  if (!spans || !flags) return nullptr;
+  if (!spans || !flags) return {};
 
   const std::int64_t saved_offset = in.buffer_file_offset;
   const std::ptrdiff_t saved_pos = in.input_pos - in.input_buffer.get();
   const long saved_left = in.input_left;
   const CentralHeader saved_header = s.member.central;
-  unsigned count = 0;  // entries read
-  unsigned used = 0;   // spans recorded
+  std::uint64_t count = 0;  // entries read
+  std::uint64_t used = 0;   // spans recorded
   for (; count < entries; ++count) {
     std::array<std::uint8_t, 4> signature{};
     if (read_block(s, signature.data(), 4) != 4 ||
@@ -84,6 +87,6 @@ std::unique_ptr<std::uint8_t[]> find_overlapping_entries(EngineState& s) {
   s.member.central = saved_header;
 
   mark_overlapping_spans(spans.get(), used, flags.get());
-  if (std::find(flags.get(), flags.get() + entries, 1) == flags.get() + entries) return nullptr;
-  return flags;
+  if (std::find(flags.get(), flags.get() + entries, 1) == flags.get() + entries) return {};
+  return {std::move(flags), entries};
 }

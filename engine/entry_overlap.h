@@ -19,21 +19,38 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "engine/engine_state.h"
 
 struct EntrySpan {
   std::uint64_t begin = 0;  // local header offset as stated
   std::uint64_t end = 0;    // one past the end of the data, at least
-  std::uint32_t entry = 0;  // position in the central directory
+  std::uint64_t entry = 0;  // position in the central directory
 };
 
 // Sets flags[span.entry] to 1 for every span that overlaps another one.
 // spans (count of them) is sorted on the way; flags has one byte per entry.
 void mark_overlapping_spans(EntrySpan* spans, std::size_t count, std::uint8_t* flags);
 
+// One flag per central entry that the file has room for, set for the
+// entries that overlap another. Empty when none do.
+class OverlapFlags {
+ public:
+  OverlapFlags() = default;
+  OverlapFlags(std::unique_ptr<std::uint8_t[]> flags, std::uint64_t count)
+      : flags_(std::move(flags)), count_(count) {}
+  [[nodiscard]] bool overlaps(std::uint64_t entry) const { return flags_ && entry < count_ && flags_[entry] != 0; }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> flags_;
+  std::uint64_t count_ = 0;
+};
+
 // Reads the central directory from the reader's position (the first central
-// header) and leaves the reader where it was. Returns one flag per entry,
-// set for the entries that overlap another; null when none do, or when the
-// walk could not be made (the member loop then reports what is wrong).
-[[nodiscard]] std::unique_ptr<std::uint8_t[]> find_overlapping_entries(EngineState& s);
+// header) and leaves the reader where it was. The stated entry count is
+// bounded by what the file can hold (a central entry takes at least 46
+// bytes), so a forged count costs no memory. No flags when no entries
+// overlap, or when the walk could not be made (the member loop then reports
+// what is wrong).
+[[nodiscard]] OverlapFlags find_overlapping_entries(EngineState& s);

@@ -409,8 +409,8 @@ EngineResult extract_members(EngineState& s) {
     exclusion_matched.reset(new (std::nothrow)
                                 std::uint8_t[static_cast<std::size_t>(s.args.exclusion_count)]());
 
-  const std::unique_ptr<std::uint8_t[]> overlapping = find_overlapping_entries(s);
-  unsigned entry = 0;
+  const OverlapFlags overlapping = find_overlapping_entries(s);
+  std::uint64_t entry = 0;
 
   while (remaining > 0) {
     unsigned j = 0;
@@ -418,7 +418,7 @@ EngineResult extract_members(EngineState& s) {
       --remaining;
       ms.current_member = &ms.member_batch[j];
       bool added = false;
-      const bool refused = overlapping && overlapping[entry++] != 0;
+      const bool refused = overlapping.overlaps(entry++);
       if (read_central_entry(s, j, refused, result, skipped, added, pattern_matched.get(),
                              exclusion_matched.get()) == Walk::stop) {
         remaining = 0;

@@ -164,6 +164,28 @@ TEST(Zip64Archive, DirectoryOffsetsBeyondAnyFileAreRefused) {
   }
 }
 
+// A zip64 end record may state any entry count. The members that are there
+// extract intact and the shortfall is reported; a forged count costs no
+// memory (it once sized an allocation of count x 24 bytes, and a count cut
+// to 32 bits at that).
+TEST(Zip64Archive, EntryCountsBeyondTheFileAreReportedNotAllocated) {
+  for (const std::uint64_t stated : {std::uint64_t{0x80000001}, std::uint64_t{1} << 40, ~std::uint64_t{0}}) {
+    ScratchDir dir;
+    zipw::Archive a;
+    a.members.push_back(member("a.txt", "first\n", 0));
+    a.members.push_back(member("b.txt", text(3000), 8));
+    a.members.push_back(member("c.txt", "third\n", 0));
+    a.zip64_end = true;
+    a.zip64_entries = stated;
+    const std::string zip = write_archive(dir, a);
+    auto r = run_unpak({"-o", zip, "-d", dir / "out"});
+    EXPECT_NE(r.result, ok) << stated << "\n" << r.out << r.err;
+    EXPECT_EQ(read_file(dir / "out/a.txt"), "first\n") << stated;
+    EXPECT_EQ(read_file(dir / "out/b.txt"), text(3000)) << stated;
+    EXPECT_EQ(read_file(dir / "out/c.txt"), "third\n") << stated;
+  }
+}
+
 // Sizes above 4 GiB (stated in zip64 blocks; the data is not there) show in
 // full in the listings: the verbose listing, its totals and the report line.
 TEST(Zip64Archive, SizesBeyondFourGiBAreListedInFull) {
