@@ -282,6 +282,14 @@ Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, Eng
   return Walk::go_on;
 }
 
+// A size the local header states against the central directory's; `kind`
+// is "" for the uncompressed size or "compressed ".
+void warn_local_size(const MemberState& ms, const char* kind, std::uint64_t local, std::uint64_t central) {
+  std::fprintf(stderr, "warning:  %s:  local header states %llu %sbytes, central directory %llu\n",
+               PrintableName(ms.member_name.data()).c_str(), static_cast<unsigned long long>(local), kind,
+               static_cast<unsigned long long>(central));
+}
+
 enum class Next { member, stop_archive };
 
 // The local pass of one member; returns stop_archive when the archive must end now.
@@ -354,12 +362,22 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
     result = worse(result, warning);
     ms.member_name = ms.current_member->central_name;
   }
-  if ((ms.local.flags & zipfmt::flag_data_descriptor) == 0 &&
-      ms.local.uncompressed_size != ms.current_member->uncompressed_size) {
-    std::fprintf(stderr, "warning:  %s:  local header states %llu bytes, central directory %llu\n",
-                 PrintableName(ms.member_name.data()).c_str(), static_cast<unsigned long long>(ms.local.uncompressed_size),
-                 static_cast<unsigned long long>(ms.current_member->uncompressed_size));
-    result = worse(result, warning);
+  // A member that keeps its sizes behind its data has none in its local
+  // header (read_local_header took the central directory's instead).
+  if ((ms.local.flags & zipfmt::flag_data_descriptor) == 0) {
+    if (ms.local.uncompressed_size != ms.current_member->uncompressed_size) {
+      warn_local_size(ms, "", ms.local.uncompressed_size, ms.current_member->uncompressed_size);
+      result = worse(result, warning);
+    }
+    // The data is read by the central directory's compressed size: that is
+    // the range the overlap check has cleared, so a larger local claim cannot
+    // reach into the next member's bytes.
+    if (ms.local.compressed_size != ms.current_member->compressed_size) {
+      warn_local_size(ms, "compressed ", ms.local.compressed_size, ms.current_member->compressed_size);
+      result = worse(result, warning);
+      ms.local.compressed_size = ms.current_member->compressed_size;
+      set_compressed_left(s, ms.local.compressed_size);
+    }
   }
   if (!s.opt.test_only && !s.opt.to_stdout && !prepare_output(s, result)) return Next::member;
   s.out.disk_full_state = 0;

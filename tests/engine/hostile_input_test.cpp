@@ -115,6 +115,90 @@ TEST(HostileInput, DecodedSizeDiffersFromStatedSize) {
   }
 }
 
+// A local header whose compressed size is not the central directory's: a
+// warning naming both, and the data is read by the central size (the range
+// the overlap check cleared), so the member is whole and the next one intact.
+TEST(HostileInput, LocalCompressedSizeDiffersFromCentral) {
+  std::string data;
+  for (int i = 0; i < 1000; ++i) data += static_cast<char>('a' + i * 7 % 26);
+  const std::size_t packed = zipw::have_deflate() ? zipw::deflate_raw(data).size() : 0;
+  struct Case {
+    const char* what;
+    int method;
+    bool zip64;               // the sizes are in zip64 blocks; the local block's is patched
+    std::uint64_t local;      // the local header's compressed size
+    std::uint64_t central;    // the central directory's
+  } cases[] = {
+      {"stored, local states fewer bytes", 0, false, 600, 1000},
+      {"stored, local runs into the next member", 0, false, 1100, 1000},
+      {"deflated, local states fewer bytes", 8, false, packed - 5, packed},
+      {"stored, zip64 blocks differ", 0, true, 1007, 1000},
+  };
+  for (const Case& c : cases) {
+    if (c.method == 8 && !zipw::have_deflate()) continue;
+    ScratchDir dir;
+    zipw::Archive a;
+    zipw::Member m = member("a.txt", data, c.method);
+    if (c.zip64)
+      m.zip64_all();
+    else
+      m.local_compressed_size = static_cast<std::uint32_t>(c.local);
+    a.members.push_back(m);
+    a.members.push_back(member("b.txt", "next member"));
+    zipw::Layout layout;
+    std::string bytes = zipw::build(a, layout);
+    if (c.zip64)  // the local block: header, then uncompressed and compressed size
+      zipw::put_le32(bytes, layout.local_offsets[0] + 30 + m.name.size() + 4 + 8, static_cast<std::uint32_t>(c.local));
+    const std::string zip = dir / "a.zip";
+    ASSERT_TRUE(zipw::write_file(zip, bytes));
+    const std::string warning = "a.txt:  local header states " + std::to_string(c.local) +
+                                " compressed bytes, central directory " + std::to_string(c.central);
+
+    auto r = run({"-t", zip});
+    EXPECT_EQ(r.result, 1) << c.what << ": " << r.err;
+    EXPECT_EQ(count_of(r.err, warning), 1u) << c.what << ": " << r.err;
+    EXPECT_TRUE(contains(r.out, "b.txt                    OK")) << c.what << ": " << r.out;
+
+    r = run({"-qq", zip, "-d", dir / "out"});
+    EXPECT_EQ(r.result, 1) << c.what << ": " << r.err;
+    EXPECT_EQ(count_of(r.err, warning), 1u) << c.what << ": " << r.err;
+    EXPECT_EQ(read_file(dir / "out/a.txt"), data) << c.what;
+    EXPECT_EQ(read_file(dir / "out/b.txt"), "next member") << c.what;
+  }
+}
+
+// Well-formed members whose local sizes are not the real ones by design: a
+// data descriptor (local sizes 0) and zip64 (sizes in the local block, or 0
+// with a descriptor). None of them warns.
+TEST(HostileInput, LocalSizesThatAreNotStatedAreNotCompared) {
+  const std::string data = "sizes behind the data\n";
+  const std::uint32_t crc = zipw::crc32_of(data);
+  for (int variant = 0; variant < 3; ++variant) {
+    ScratchDir dir;
+    zipw::Archive a;
+    zipw::Member m = member("a.txt", data);
+    const bool descriptor = variant != 1;
+    const bool zip64 = variant != 0;
+    if (zip64) m.zip64_all();
+    if (descriptor) {
+      m.flags = 8;
+      m.local_crc = 0;
+      m.local_compressed_size = 0;
+      m.local_uncompressed_size = 0;
+      m.data_descriptor = zipw::data_descriptor(crc, data.size(), data.size(), zip64);
+    }
+    a.members.push_back(m);
+    a.members.push_back(member("b.txt", "next member"));
+    std::string zip = write_archive(dir, a);
+    auto r = run({"-t", zip});
+    EXPECT_EQ(r.result, 0) << variant << ": " << r.err;
+    EXPECT_FALSE(contains(r.err, "local header states")) << variant << ": " << r.err;
+    r = run({"-qq", zip, "-d", dir / "out"});
+    EXPECT_EQ(r.result, 0) << variant << ": " << r.err;
+    EXPECT_EQ(read_file(dir / "out/a.txt"), data) << variant;
+  }
+}
+
 // Sixteen entries whose data is one member's: refused before any is decoded,
 // and so is a member whose stated data runs into the next one's.
 TEST(HostileInput, OverlappingEntriesAreRefused) {
