@@ -238,7 +238,7 @@ Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, Eng
       return Walk::stop;
     }
   }
-  member_name_finish(s, c.flags);
+  const bool name_cut = member_name_finish(s, c.flags);
   if (const EngineResult r = central_apply_zip64(s); r != ok) {
     result = worse(result, r);
     return Walk::go_on;
@@ -270,6 +270,19 @@ Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, Eng
                  PrintableName(ms.member_name.data()).c_str());
     result = worse(result, format_error);
     candidate = false;
+  }
+  // A name that outgrew member_name in its conversion to UTF-8 would name
+  // another file than the member's: refused, as any path too long is. Only
+  // a test or a write to standard output may go on under the cut name.
+  if (candidate && name_cut) {
+    if (s.opt.extracting_to_disk) {
+      std::fprintf(stderr, "error:  %s...:  name too long in UTF-8 (more than %u bytes); not extracted\n",
+                   PrintableName(ms.member_name.data()).c_str(), static_cast<unsigned>(member_name_size - 1));
+      result = worse(result, format_error);
+      candidate = false;
+    } else {
+      result = worse(result, warn_converted_name_cut(s));
+    }
   }
   if (candidate) {
     if (select_member(s)) {
@@ -351,7 +364,7 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
       return Next::member;
     }
   }
-  member_name_finish(s, ms.local.flags);
+  (void)member_name_finish(s, ms.local.flags);  // a cut name was dealt with in the directory walk
   local_apply_zip64(s);
   // The member goes by the name that was listed and selected: the central
   // directory's. A different local name is reported, never used.

@@ -7,6 +7,7 @@
 #include "engine/extra_field.h"
 #include "engine/input.h"
 #include "engine/name_encoding.h"
+#include "engine/printable_name.h"
 #include "engine/zip_format.h"
 
 namespace {
@@ -36,7 +37,8 @@ EngineResult central_apply_zip64(EngineState& s) {
     case Zip64Extra::read:
       break;
     case Zip64Extra::missing:
-      std::fprintf(stderr, "%s:  zip64 extended information missing or too short\n", s.member.member_name.data());
+      std::fprintf(stderr, "%s:  zip64 extended information missing or too short\n",
+                   PrintableName(s.member.member_name.data()).c_str());
       return format_error;
   }
   h.zip64_fields = static_cast<std::uint8_t>(
@@ -67,10 +69,17 @@ void local_apply_zip64(EngineState& s) {
   s.member.expected_output_size = l.uncompressed_size;
 }
 
-void member_name_finish(EngineState& s, unsigned header_flags) {
+bool member_name_finish(EngineState& s, unsigned header_flags) {
   MemberState& ms = s.member;
   const unsigned host = ms.current_member != nullptr ? static_cast<unsigned>(ms.current_member->host)
                                                      : ms.central.host_made;
-  (void)member_name_to_utf8(std::span<char>(ms.member_name), std::span(ms.stored_name).first(ms.stored_name_length),
-                            name_encoding(header_flags, host), extra_of(s));
+  return member_name_to_utf8(std::span<char>(ms.member_name), std::span(ms.stored_name).first(ms.stored_name_length),
+                             name_encoding(header_flags, host), extra_of(s))
+      .cut;
+}
+
+EngineResult warn_converted_name_cut(const EngineState& s) {
+  std::fprintf(stderr, "warning:  filename too long in UTF-8--truncating.\n[ %s ]\n",
+               PrintableName(s.member.member_name.data()).c_str());
+  return warning;
 }

@@ -25,4 +25,11 @@ void local_apply_zip64(EngineState& s);
 
 // Rewrites s.member.member_name as UTF-8 where the header's flags (bit 11),
 // the member's host and its Unicode path field say how (see name_encoding.h).
-void member_name_finish(EngineState& s, unsigned header_flags);
+// Returns true when the converted name did not fit member_name and was cut
+// at a character boundary; the caller reports it (warn_converted_name_cut,
+// or a refusal where the name would name a file).
+[[nodiscard]] bool member_name_finish(EngineState& s, unsigned header_flags);
+
+// The warning for a name that member_name_finish cut, in the words of the
+// one for a stored name too long; returns warning.
+EngineResult warn_converted_name_cut(const EngineState& s);

@@ -126,7 +126,7 @@ EngineResult list_members(EngineState& s) {
       result = r;
       if (r > warning) return r;
     }
-    member_name_finish(s, h.flags);
+    if (member_name_finish(s, h.flags)) result = worse(result, warn_converted_name_cut(s));
     if (const EngineResult r = central_apply_zip64(s); r != ok) result = worse(result, r);
 
     const char* name = s.member.member_name.data();

@@ -375,7 +375,7 @@ EngineResult report_members(EngineState& s) {
     if (s.report.extra_field_read &&
         field_failed(read_string_field(s, h.extra_length, field_extra), result))
       return result;
-    member_name_finish(s, h.flags);
+    if (member_name_finish(s, h.flags)) result = worse(result, warn_converted_name_cut(s));
     if (const EngineResult r = central_apply_zip64(s); r != ok) result = worse(result, r);
 
     if (!select_for_report(s, pattern_hits, exclusion_hits)) {

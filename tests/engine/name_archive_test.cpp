@@ -113,6 +113,49 @@ TEST(UnicodeNames, PatternsSeeTheConvertedName) {
   EXPECT_EQ(files, (std::vector<std::string>{"MüLL.TXT", "ÄRGER.DOC"}));
 }
 
+// A code page 437 name grows in UTF-8: 150 bytes of "\x81" are 300 bytes of
+// "ü", past the 260 a name may have. Such a name is never cut silently: an
+// extraction refuses the member (the rest goes on), a test or a listing
+// warns. A name that still fits (120 of them: 240 bytes, within the 255 a
+// file name may have) is taken whole.
+TEST(UnicodeNames, NameTooLongInUtf8) {
+  ScratchDir dir;
+  zipw::Archive a;
+  for (const std::string& stored : {std::string(150, '\x81'), std::string(120, '\x81'), std::string("short.txt")}) {
+    zipw::Member m;
+    m.name = stored;
+    m.data = "data of " + std::to_string(stored.size());
+    m.host_made = 11;
+    a.members.push_back(m);
+  }
+  ASSERT_TRUE(zipw::write_file(dir / "g.zip", zipw::build(a)));
+  std::string fitting;
+  for (int i = 0; i < 120; ++i) fitting += "ü";
+  const std::string cut_warning = "filename too long in UTF-8";
+
+  // Extraction with no -d, from inside the folder, so the 240-byte name fits the path limit.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  auto x = run_unpak({"-qq", "g.zip"});
+  fs::current_path(before);
+  EXPECT_EQ(x.result, 2) << x.err;
+  EXPECT_NE(x.err.find("name too long in UTF-8 (more than 260 bytes); not extracted"), std::string::npos) << x.err;
+  std::vector<std::string> files = files_below(dir.path());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"g.zip", "short.txt", fitting})) << x.err;
+
+  auto t = run_unpak({"-t", dir / "g.zip"});
+  EXPECT_EQ(t.result, 1) << t.err;
+  EXPECT_NE(t.err.find(cut_warning), std::string::npos) << t.err;
+
+  for (const char* mode : {"-l", "-Z"}) {
+    auto l = run_unpak({mode, dir / "g.zip"});
+    EXPECT_EQ(l.result, 1) << mode << ": " << l.err;
+    EXPECT_EQ(l.err.find(cut_warning), l.err.rfind(cut_warning)) << mode << ": one warning, for the long name\n" << l.err;
+    EXPECT_NE(l.err.find(cut_warning), std::string::npos) << mode << ": " << l.err;
+  }
+}
+
 #ifndef _WIN32
 // Unix-made members get their permission bits, without set-id and sticky
 // bits and with the umask applied; other hosts keep the read-only mapping.
