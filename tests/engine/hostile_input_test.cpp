@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "platform/sys_test_link.h"
 #include "support/archive_runs.h"
 #include "support/engine_runner.h"
 #include "support/scratch_dir.h"
@@ -409,40 +411,67 @@ TEST(HostileInput, ColonsAndQuotedCharacters) {
 
 // Links below the extraction directory are never followed: not a linked
 // directory on the way, not a link where the file goes, dangling or not. The
-// extraction directory itself may be a link.
+// extraction directory itself may be a link. Under Wine only the directory
+// link can be seen by a Windows program (see platform/sys_test_link.h): the
+// others stay out of the archive there, and the test says so.
 TEST(HostileInput, LinksInTheWayAreNotFollowed) {
   ScratchDir dir;
   fs::create_directories(dir / "elsewhere");
   fs::create_directories(dir / "out");
   testutil::write_file(dir / "elsewhere/target.txt", "precious");
-  std::error_code ec;
-  fs::create_directory_symlink(dir / "elsewhere", dir / "out/dirlink", ec);
-  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
-  fs::create_symlink(dir / "elsewhere/target.txt", dir / "out/filelink", ec);
-  ASSERT_FALSE(ec) << ec.message();
-  fs::create_symlink(dir / "elsewhere/created.txt", dir / "out/dangling", ec);
-  ASSERT_FALSE(ec) << ec.message();
-  fs::create_directory_symlink(dir / "out", dir / "outlink", ec);
-  ASSERT_FALSE(ec) << ec.message();
-
+  const struct {
+    const char* name;  // below out/
+    std::string target;
+    bool directory;
+    const char* member;
+    const char* data;
+  } links[] = {
+      {"dirlink", dir / "elsewhere", true, "dirlink/new.txt", "through the link"},
+      {"filelink", dir / "elsewhere/target.txt", false, "filelink", "over the target"},
+      {"dangling", dir / "elsewhere/created.txt", false, "dangling", "creates the target"},
+  };
   zipw::Archive a;
-  a.members.push_back(member("dirlink/new.txt", "through the link"));
-  a.members.push_back(member("filelink", "over the target"));
-  a.members.push_back(member("dangling", "creates the target"));
+  std::vector<std::string> linked;  // the links the archive meets
+  std::string unseen;
+  for (const auto& l : links) {
+    std::string why;
+    switch (sys::make_test_link(l.target, dir / (std::string("out/") + l.name), l.directory, why)) {
+      case sys::TestLink::made:
+        a.members.push_back(member(l.member, l.data));
+        linked.push_back(l.name);
+        break;
+      case sys::TestLink::invisible:
+        unseen += std::string("\n  ") + l.name + ": " + why;
+        break;
+      case sys::TestLink::failed:
+        GTEST_SKIP() << "no symbolic links here: " << why;
+    }
+  }
+  ASSERT_FALSE(linked.empty()) << "no link this system can see:" << unseen;
   a.members.push_back(member("plain.txt", "plain"));
   std::string zip = write_archive(dir, a);
 
-  for (const char* root : {"out", "outlink"}) {
+  std::vector<std::string> roots = {"out"};
+  std::string why;
+  if (sys::make_test_link(dir / "out", dir / "outlink", true, why) == sys::TestLink::made)
+    roots.push_back("outlink");
+  else
+    unseen += "\n  outlink (the extraction directory as a link): " + why;
+
+  for (const std::string& root : roots) {
     auto r = run({"-qq", "-o", zip, "-d", dir / root});
     EXPECT_EQ(r.result, 2) << root << ": " << r.err;
     EXPECT_EQ(tree(dir / "elsewhere"), std::vector<std::string>{"target.txt"}) << root;
     EXPECT_EQ(read_file(dir / "elsewhere/target.txt"), "precious") << root;
-    EXPECT_TRUE(fs::is_symlink(dir / "out/filelink")) << root;
-    EXPECT_TRUE(fs::is_symlink(dir / "out/dangling")) << root;
     EXPECT_EQ(read_file(dir / "out/plain.txt"), "plain") << root;
-    for (const char* name : {"dirlink", "filelink", "dangling"})
-      EXPECT_TRUE(contains(r.err, std::string(root) + "/" + name)) << root << ": " << r.err;
+    for (const std::string& name : linked) {
+      EXPECT_TRUE(contains(r.err, root + "/" + name)) << root << ": " << r.err;
+      if (name != "dirlink") {
+        EXPECT_TRUE(fs::is_symlink(dir / ("out/" + name))) << root << "/" << name;
+      }
+    }
   }
+  if (!unseen.empty()) std::printf("note: links left out, as this system does not show them:%s\n", unseen.c_str());
 }
 
 #ifndef _WIN32
