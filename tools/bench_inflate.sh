@@ -5,11 +5,15 @@
 # archive of 5000 small deflated files: median wall times (hyperfine), the
 # ratios, and peak RSS (/usr/bin/time). All data is made deterministically.
 #
-# Usage: tools/bench_inflate.sh [MiB] [runs]   (defaults 100 and 5)
+# Usage: tools/bench_inflate.sh [--baseline UNPAK] [MiB] [runs]   (defaults 100 and 5)
+# With --baseline, another build of unpak (an earlier commit's, say) is
+# measured beside this one in the whole-process rows, in the same run.
 # Builds the native preset's unpak and bench_inflate first. Work files go to
 # /dev/shm/vok_bench.PID (removed at the end). Compare figures only within a run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+baseline=
+if [ "${1:-}" = "--baseline" ]; then baseline=$(realpath "$2"); shift 2; fi
 mib=${1:-100}
 runs=${2:-5}
 build=build/native
@@ -90,10 +94,15 @@ for archive in big small; do
   out=$work/out
   echo
   echo "=== $archive.zip: test, median wall time of $runs runs (ratio: time / unpak's time)"
-  measure "${archive}_test" "true" "unpak -t" "$unpak -t -qq $zip" "7z t" "7z t $zip"
+  before_t=() before_x=()
+  if [ -n "$baseline" ]; then
+    before_t=("baseline -t" "$baseline -t -qq $zip")
+    before_x=("baseline -qq -o -d" "$baseline -qq -o $zip -d $out")
+  fi
+  measure "${archive}_test" "true" "unpak -t" "$unpak -t -qq $zip" "${before_t[@]}" "7z t" "7z t $zip"
   echo "=== $archive.zip: extraction to /dev/shm"
   measure "${archive}_x" "bash -c 'rm -rf $out && mkdir -p $out'" "unpak -qq -o -d" "$unpak -qq -o $zip -d $out" \
-    "7z x" "7z x -y -o$out $zip" "bsdtar -xf" "bsdtar -xf $zip -C $out"
+    "${before_x[@]}" "7z x" "7z x -y -o$out $zip" "bsdtar -xf" "bsdtar -xf $zip -C $out"
   echo "  peak RSS (KiB): unpak -t $(rss "$unpak" -t -qq "$zip")," \
     "unpak -d $(rm -rf "$out"; mkdir -p "$out"; rss "$unpak" -qq -o "$zip" -d "$out")," \
     "7z t $(rss 7z t "$zip"), 7z x $(rm -rf "$out"; mkdir -p "$out"; rss 7z x -y -o"$out" "$zip")," \
