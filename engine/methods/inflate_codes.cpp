@@ -150,10 +150,10 @@ int decode_one_careful(EngineState& s, const DecodeEntry* literal_table, unsigne
 
 }  // namespace
 
-int decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
-                       const DecodeEntry* distance_table, unsigned distance_bits) {
+MethodResult decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
+                                const DecodeEntry* distance_table, unsigned distance_bits) {
   // Without literal/length codes there is not even an end of block.
-  if (literal_table == nullptr) return inflate_bad_data;
+  if (literal_table == nullptr) return MethodResult::bad_data;
   InflateState& st = s.inflate;
   std::uint8_t* const window = s.out.output_window.data();
   const std::uint64_t literal_mask = (std::uint64_t{1} << literal_bits) - 1;
@@ -274,13 +274,13 @@ int decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigne
       st.inflate_bits = bits;
       st.inflate_bit_count = count;
       st.window_pos = static_cast<unsigned>(out - window);
-      if (status == 1) return inflate_ok;
-      if (status < 0) return inflate_bad_data;
+      if (status == 1) return MethodResult::ok;
+      if (status < 0) return MethodResult::bad_data;
       continue;
     }
 
     const int step = decode_one_careful(s, literal_table, literal_bits, distance_table, distance_bits);
-    if (step == 1) return inflate_ok;
-    if (step < 0) return inflate_bad_data;
+    if (step == 1) return MethodResult::ok;
+    if (step < 0) return MethodResult::bad_data;
   }
 }

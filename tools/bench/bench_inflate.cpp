@@ -104,7 +104,7 @@ double median_seconds(int repeats, const std::function<void()>& run) {
   return t[t.size() / 2];
 }
 
-std::uint32_t engine_inflate(const Bytes& stream, int& result) {
+std::uint32_t engine_inflate(const Bytes& stream, MethodResult& result) {
   auto s = std::make_unique<EngineState>();
   s->in.input_buffer = std::make_unique<std::uint8_t[]>(stream.size() + input_spare_size);
   std::memcpy(s->in.input_buffer.get(), stream.data(), stream.size());
@@ -163,11 +163,11 @@ int main(int argc, char** argv) {
               100.0 * static_cast<double>(stream.size()) / static_cast<double>(data.size()), stream.size(),
               repeats);
 
-  int result = -1;
+  MethodResult result = MethodResult::not_built;
   std::uint32_t got = 0;
   const double t_engine = median_seconds(repeats, [&] { got = engine_inflate(stream, result); });
-  if (result != 0 || got != want_crc) {
-    std::printf("engine inflate FAILED: result %d, crc %08x (want %08x)\n", result, got, want_crc);
+  if (result != MethodResult::ok || got != want_crc) {
+    std::printf("engine inflate FAILED: result %d, crc %08x (want %08x)\n", static_cast<int>(result), got, want_crc);
     return 1;
   }
   if (argc > 3 && std::strcmp(argv[3], "engine") == 0) {
