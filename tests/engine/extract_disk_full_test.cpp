@@ -63,11 +63,11 @@ int run_with_file_limit(std::vector<std::string> args, long limit, const std::st
 TEST(DiskFull, ShortWriteAsksAndKeepsOtherMembers) {
   struct Case {
     const char* reply;
-    int result;
+    EngineResult result;
     bool last_written;
   } cases[] = {
-      {"n\n", 50, false},  // stop: the archive ends at once
-      {"y\n", 2, true},    // go on: the member is cut short (bad CRC), the next one is extracted
+      {"n\n", disk_full, false},  // stop: the archive ends at once
+      {"y\n", format_error, true},    // go on: the member is cut short (bad CRC), the next one is extracted
   };
   const std::string first(1000, 'a');
   std::string big(300000, '\0');
