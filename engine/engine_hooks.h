@@ -30,3 +30,8 @@ struct EngineHooks {
   // copy_file takes it (the engine passes 0). Returns nonzero on success.
   virtual int copy_file(const char* source, const char* target, int rename) = 0;
 };
+
+// Makes `hooks` the program's call-backs for every later engine run (null:
+// none). Call before the engine runs, from the thread that will run it or
+// before that thread exists.
+void set_engine_hooks(EngineHooks* hooks);

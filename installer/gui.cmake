@@ -1,10 +1,11 @@
 # The setup program vok-setup.exe (Windows GUI subsystem, static runtime):
-# start-up, message catalogue, main dialog and progress bar in vok_gui (which
-# tests link too), the process entry and the resources in the program.
+# start-up, message catalogue, main dialog, progress bar and the installation
+# worker with the extraction engine in vok_gui (which tests link too), the
+# process entry and the resources in the program.
 file(GLOB VOK_GUI_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 add_library(vok_gui STATIC ${VOK_GUI_SOURCES})
 target_include_directories(vok_gui PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(vok_gui PUBLIC ${VOK_OS})
+target_link_libraries(vok_gui PUBLIC vok_engine ${VOK_OS})
 if(TARGET vok_imisc)
   target_link_libraries(vok_gui PUBLIC vok_imisc)
 endif()

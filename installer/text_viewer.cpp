@@ -37,9 +37,8 @@ int text_windows_created = 0;
 
 namespace {
 
-// In the order they are opened: the last one ends up on top.
-constexpr std::array<const char*, 7> doc_files = {"TOOLKIT.DOC",  "HISTORY.DOC",  "TROUBLE.DOC", "CARDS.DOC",
-                                                  "ORDERING.DOC", "OVERVIEW.DOC", "FIRST.DOC"};
+// The documentation files (doc_files, setup_names.h) open in their order:
+// the last one ends up on top.
 
 using TextBuffer = std::array<char, text_limit + 1>;  // the text and its terminator
 static_assert(sizeof(TextBuffer) == text_limit + 1);

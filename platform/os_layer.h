@@ -218,6 +218,9 @@ int os_QueryCWD(char* buffer, int size);
 int os_SetCWD(const char* path);
 // Starts procedure(argument) on a new thread; returns 0 on failure.
 int os_CreateThread(OsThreadProc procedure, void* argument);
+// 1 when the process has a standard error stream to write to (a GUI
+// program started without one has none), else 0.
+int os_HasStandardError();
 
 #if defined(VOK_TEST_SEAMS)
 // Test builds: os_CreateThread fails (returns 0 and starts nothing) while

@@ -1,13 +1,13 @@
 #!/bin/bash
 # Inflate benchmark: the engine's inflate in memory against zlib (and
-# libdeflate for reference), then whole-process test and extraction with
+# libdeflate for reference) on mixed data and on text only, then whole-process test and extraction with
 # `unpak` against 7z and bsdtar on a 100 MiB deflated member and on an
 # archive of 5000 small deflated files: median wall times (hyperfine), the
 # ratios, and peak RSS (/usr/bin/time). All data is made deterministically.
 #
 # Usage: tools/bench_inflate.sh [MiB] [runs]   (defaults 100 and 5)
 # Builds the native preset's unpak and bench_inflate first. Work files go to
-# /dev/shm/vok_bench (removed at the end). Compare figures only within a run.
+# /dev/shm/vok_bench.PID (removed at the end). Compare figures only within a run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-100}
@@ -17,13 +17,16 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j2 --target unpak bench_inflate >/dev/null
 unpak=$PWD/$build/engine/unpak
 bench=$PWD/$build/tools/bench/bench_inflate
-work=/dev/shm/vok_bench
+work=/dev/shm/vok_bench.$$  # per run: another checkout may be benchmarking at the same time
 rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
-echo "=== inflate in memory (processor time)"
-"$bench" "$mib" "$runs"
+echo "=== inflate in memory (processor time), mixed data"
+"$bench" "$mib" "$runs" all mixed
+echo
+echo "=== inflate in memory (processor time), text only"
+"$bench" "$mib" "$runs" all text
 
 echo
 echo "=== making the archives"

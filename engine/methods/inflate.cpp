@@ -103,6 +103,8 @@ MethodResult decode_fixed_block(EngineState& s) {
       st.fixed_distance_table = nullptr;
       return r;
     }
+    pack_fast_tables(st.fixed_literal_table, st.fixed_literal_bits, st.fixed_distance_table,
+                     st.fixed_distance_bits, st.fixed_fast);
   }
   return decode_block_codes(s, st.fixed_literal_table, st.fixed_literal_bits, st.fixed_distance_table,
                             st.fixed_distance_bits) == MethodResult::ok

@@ -22,8 +22,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 #include "engine/methods/inflate_internal.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 static_assert(std::endian::native == std::endian::little, "the 8-byte refill assumes a little-endian load");
 
@@ -35,21 +40,23 @@ constexpr unsigned max_match = 258;
 // a byte before it checks for a full window).
 constexpr unsigned window_fast_limit = output_window_size - max_match - 1;
 
-inline std::uint64_t load64(const std::uint8_t* p) {
+[[gnu::always_inline]] inline std::uint64_t load64(const std::uint8_t* p) {
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-// Copies `length` bytes from `distance` back (1 <= distance <= pos) in the
-// window, writing exactly `length` bytes: the bytes ahead of the window
-// position are the previous window's, which a later match of distance near
-// 32768 still reads, so nothing may spill past the end of the copy. Wide
-// pieces are used where the distance allows; the last piece is the one that
+// Copies `length` bytes (3 to 258) from src to dst in the window, writing
+// exactly `length` bytes: the bytes ahead of the window position are the
+// previous window's, which a later match of distance near 32768 still reads,
+// so nothing may spill past the end of the copy. `reach` is the distance from
+// each source byte to the byte it is copied to (src < dst), or any value of
+// 16 or more when the source does not overlap the destination at all. Wide
+// pieces are used where the reach allows; the last piece is the one that
 // ends exactly at the end (it may overlap the piece before it, which then
 // rewrites the same bytes).
 template <unsigned Width>
-inline void copy_pieces(std::uint8_t* dst, const std::uint8_t* src, unsigned length) {
+[[gnu::always_inline]] inline void copy_pieces(std::uint8_t* dst, const std::uint8_t* src, unsigned length) {
   std::uint8_t* const end = dst + length;
   while (end - dst > static_cast<std::ptrdiff_t>(Width)) {
     std::memcpy(dst, src, Width);
@@ -59,17 +66,55 @@ inline void copy_pieces(std::uint8_t* dst, const std::uint8_t* src, unsigned len
   std::memcpy(end - Width, src + (end - dst) - Width, Width);
 }
 
-inline void copy_match_fast(std::uint8_t* dst, unsigned distance, unsigned length) {
-  const std::uint8_t* src = dst - distance;
-  // Each piece reads only bytes written before it: distance >= its width.
-  if (distance >= 16 && length >= 16) {
-    copy_pieces<16>(dst, src, length);
-  } else if (distance >= 8 && length >= 8) {
-    copy_pieces<8>(dst, src, length);
-  } else if (distance >= 4 && length >= 4) {
-    copy_pieces<4>(dst, src, length);
-  } else if (distance == 1) {
+#if defined(__SSE2__)
+// 16 bytes of ones, then 16 of zeros: the 16 bytes from 16 - n on select n bytes.
+constexpr std::uint8_t first_bytes_mask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
+
+// `src_below`: src lies below dst (reach is the distance), so the 16 bytes
+// from src are all in the window too.
+template <bool src_below = false>
+[[gnu::always_inline]] inline void copy_match_fast(std::uint8_t* dst, const std::uint8_t* src, unsigned length,
+                                                   unsigned reach) {
+#if defined(__SSE2__)
+  // A short match far enough back, in one 16-byte store that keeps the bytes
+  // past its end as they were (blended in), without a branch on the length.
+  // The window position is at most 32768 - 259 here, so the 16 bytes at dst
+  // are in the window.
+  if (src_below && reach >= 16 && length <= 16) {
+    const __m128i select = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first_bytes_mask + 16 - length));
+    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                     _mm_or_si128(_mm_and_si128(select, from), _mm_andnot_si128(select, kept)));
+    return;
+  }
+#endif
+  // Each piece reads only bytes written before it: reach >= its width.
+  if (reach >= 8) [[likely]] {
+    if (length <= 16) {
+      // Two pieces, the second ending at the end: its source bytes lie
+      // before dst or in the first piece (reach >= 8).
+      if (length >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + length - 8, src + length - 8, 8);
+      } else if (length >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + length - 4, src + length - 4, 4);
+      } else {
+        std::memcpy(dst, src, 2);
+        dst[2] = src[2];
+      }
+    } else if (reach >= 16) {
+      copy_pieces<16>(dst, src, length);
+    } else {
+      copy_pieces<8>(dst, src, length);
+    }
+  } else if (reach == 1) {
     std::memset(dst, *src, length);
+  } else if (reach >= 4 && length >= 4) {
+    copy_pieces<4>(dst, src, length);
   } else {
     for (unsigned i = 0; i < length; ++i) dst[i] = src[i];
   }
@@ -148,132 +193,224 @@ int decode_one_careful(EngineState& s, const DecodeEntry* literal_table, unsigne
   return 0;
 }
 
+// Packs one level of a decoding table at `at` in `out`, and its sub-tables
+// after `used`. False when they do not fit.
+bool pack_level(const DecodeEntry* table, unsigned width, std::span<std::uint32_t> out, unsigned at,
+                unsigned& used) {
+  for (unsigned i = 0; i < (1u << width); ++i) {
+    const DecodeEntry& e = table[i];
+    std::uint32_t packed;
+    if (e.op == OP_LITERAL) {
+      packed = FAST_LITERAL | std::uint32_t{e.value} << 16 | e.bits;
+    } else if (e.op == OP_END_OF_BLOCK) {
+      packed = FAST_SPECIAL | FAST_END | e.bits;
+    } else if (e.op == OP_INVALID) {
+      packed = FAST_SPECIAL;
+    } else if (e.op > OP_LINK_BASE) {
+      const unsigned sub_width = e.op - OP_LINK_BASE;
+      const unsigned sub_at = used;
+      if (out.size() - used < (std::size_t{1} << sub_width)) return false;
+      used += 1u << sub_width;
+      if (!pack_level(e.next, sub_width, out, sub_at, used)) return false;
+      packed = FAST_SPECIAL | FAST_LINK | sub_at << 16 | sub_width << 8 | e.bits;
+    } else {
+      packed = std::uint32_t{e.value} << 16 | std::uint32_t{e.bits} << 8 | (e.bits + e.op);
+    }
+    out[at + i] = packed;
+  }
+  return true;
+}
+
+bool pack_table(const DecodeEntry* table, unsigned bits, std::span<std::uint32_t> out) {
+  if (table == nullptr) {
+    out[0] = FAST_SPECIAL;  // width 0: every lookup meets this invalid entry
+    return true;
+  }
+  unsigned used = 1u << bits;
+  return used <= out.size() && pack_level(table, bits, out, 0, used);
+}
+
+// Runs rounds of the fast path from the state's position until the input or
+// the window is near its end, or the block ends. Returns 0 to go on with the
+// careful path, 1 at the end of the block, -1 on bad data.
+[[gnu::always_inline]] inline int decode_fast(EngineState& s, const InflateFastTables& fast, long input_avail) {
+  InflateState& st = s.inflate;
+  std::uint8_t* const window = s.out.output_window.data();
+  const std::uint32_t* const lit = fast.literal.data();
+  const std::uint32_t* const dist = fast.distance.data();
+  const std::uint64_t literal_mask = (std::uint64_t{1} << fast.literal_bits) - 1;
+  const std::uint64_t distance_mask = (std::uint64_t{1} << fast.distance_bits) - 1;
+  const std::uint8_t* in_next = s.in.input_pos;
+  const std::uint8_t* const in_last = in_next + (input_avail - 8);  // last start of an 8-byte load
+  std::uint8_t* out = window + st.window_pos;
+  std::uint8_t* const out_last = window + window_fast_limit;
+  std::uint64_t bits = st.inflate_bits;
+  unsigned count = st.inflate_bit_count;
+  int status = 0;  // 0 go on, 1 end of block, -1 bad data
+
+  // The one refill rule: each round starts with the accumulator refilled
+  // to 56+ bits by one unaligned load, which never reaches past the
+  // member's data. A round consumes at most 48 bits (a 15-bit length code
+  // with 5 extra bits, a 15-bit distance code with 13), and the bits above
+  // `count` are the stream's own next bits (the load filled all 64), so
+  // the next code's first-level lookup (at most 11 bits), made while the
+  // previous symbol is still being stored or copied, always has its bits.
+  auto refill = [&] {
+    bits |= load64(in_next) << count;
+    in_next += (63 - count) >> 3;
+    count |= 56;
+  };
+  auto next_round = [&] {
+    if (in_next > in_last || out > out_last) return false;
+    refill();
+    return true;
+  };
+  // Drops the bits an entry accounts for (its low byte).
+  auto consume = [&](std::uint32_t entry) {
+    bits >>= entry & 0xFF;
+    count -= entry & 0xFF;
+  };
+  // Base plus extra bits of a length or distance entry, from the
+  // accumulator as it was before the entry's bits were dropped.
+  auto value_of = [](std::uint32_t entry, std::uint64_t before) {
+    const std::uint64_t field = before & ((std::uint64_t{1} << (entry & 0xFF)) - 1);
+    return (entry >> 16) + static_cast<unsigned>(field >> ((entry >> 8) & 0xF));
+  };
+  auto is_literal = [](std::uint32_t entry) { return static_cast<std::int32_t>(entry) < 0; };
+
+  refill();
+  std::uint32_t e = lit[bits & literal_mask];
+  do {
+    if (is_literal(e)) {
+      // Up to three literals per refill: each code takes at most 15 bits,
+      // which leaves the next lookup its bits.
+      consume(e);
+      *out++ = static_cast<std::uint8_t>(e >> 16);
+      e = lit[bits & literal_mask];
+      if (!is_literal(e)) continue;
+      consume(e);
+      *out++ = static_cast<std::uint8_t>(e >> 16);
+      e = lit[bits & literal_mask];
+      if (!is_literal(e)) continue;
+      consume(e);
+      *out++ = static_cast<std::uint8_t>(e >> 16);
+      e = lit[bits & literal_mask];
+      continue;
+    }
+    if (e & FAST_SPECIAL) [[unlikely]] {
+      while (e & FAST_LINK) {
+        consume(e);
+        e = lit[(e >> 16) + (bits & ((std::uint64_t{1} << ((e >> 8) & 0xF)) - 1))];
+      }
+      if (is_literal(e)) {
+        consume(e);
+        *out++ = static_cast<std::uint8_t>(e >> 16);
+        e = lit[bits & literal_mask];
+        continue;
+      }
+      if (e & FAST_SPECIAL) {
+        status = (e & FAST_END) ? 1 : -1;
+        consume(e);
+        break;
+      }
+    }
+    std::uint64_t before = bits;
+    consume(e);
+    const unsigned length = value_of(e, before);
+
+    e = dist[bits & distance_mask];
+    if (e & FAST_SPECIAL) [[unlikely]] {
+      while (e & FAST_LINK) {
+        consume(e);
+        e = dist[(e >> 16) + (bits & ((std::uint64_t{1} << ((e >> 8) & 0xF)) - 1))];
+      }
+      if (e & FAST_SPECIAL) {
+        status = -1;
+        break;
+      }
+    }
+    before = bits;
+    consume(e);
+    const unsigned distance = value_of(e, before);
+    e = lit[bits & literal_mask];
+
+    const auto pos = static_cast<unsigned>(out - window);
+    if (distance <= pos) [[likely]] {
+      copy_match_fast<true>(out, out - distance, length, distance);
+    } else {
+      // The source starts `tail` bytes before the window's end, above the
+      // destination.
+      const unsigned tail = distance - pos;
+      const std::uint8_t* const src = window + output_window_size - tail;
+      if (tail >= length && output_window_size - distance >= length) {
+        copy_match_fast(out, src, length, output_window_size);  // no overlap
+      } else {
+        // It wraps past the window's end, or reaches the destination (a
+        // distance near 32768): a forward move gives the byte-by-byte copy's
+        // result for the piece above; the rest from the window's start.
+        const unsigned piece = std::min(tail, length);
+        std::memmove(out, src, piece);
+        if (piece < length) copy_match_fast<true>(out + piece, window, length - piece, distance);
+      }
+    }
+    out += length;
+  } while (next_round());
+
+  const long used = in_next - s.in.input_pos;
+  s.in.input_pos += used;
+  s.in.input_left -= used;
+  s.in.compressed_left -= used;
+  st.inflate_bits = bits;
+  st.inflate_bit_count = count;
+  st.window_pos = static_cast<unsigned>(out - window);
+  return status;
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// The same loop built for processors with BMI2, whose shifts and bit-field
+// extraction take a register count without the CL dance: chosen at run time.
+__attribute__((target("bmi2"))) int decode_fast_bmi2(EngineState& s, const InflateFastTables& fast,
+                                                     long input_avail) {
+  return decode_fast(s, fast, input_avail);
+}
+int decode_fast_plain(EngineState& s, const InflateFastTables& fast, long input_avail) {
+  return decode_fast(s, fast, input_avail);
+}
+int decode_fast_dispatch(EngineState& s, const InflateFastTables& fast, long input_avail) {
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  return bmi2 ? decode_fast_bmi2(s, fast, input_avail) : decode_fast_plain(s, fast, input_avail);
+}
+#else
+int decode_fast_dispatch(EngineState& s, const InflateFastTables& fast, long input_avail) {
+  return decode_fast(s, fast, input_avail);
+}
+#endif
+
 }  // namespace
+
+void pack_fast_tables(const DecodeEntry* literal_table, unsigned literal_bits, const DecodeEntry* distance_table,
+                      unsigned distance_bits, InflateFastTables& fast) {
+  fast.literal_bits = literal_table != nullptr ? literal_bits : 0;
+  fast.distance_bits = distance_table != nullptr ? distance_bits : 0;
+  fast.usable = pack_table(literal_table, literal_bits, fast.literal) &&
+                pack_table(distance_table, distance_bits, fast.distance);
+}
 
 MethodResult decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
                                 const DecodeEntry* distance_table, unsigned distance_bits) {
   // Without literal/length codes there is not even an end of block.
   if (literal_table == nullptr) return MethodResult::bad_data;
   InflateState& st = s.inflate;
-  std::uint8_t* const window = s.out.output_window.data();
-  const std::uint64_t literal_mask = (std::uint64_t{1} << literal_bits) - 1;
-  const std::uint64_t distance_mask = (std::uint64_t{1} << distance_bits) - 1;
+  const InflateFastTables* fast = &st.fixed_fast;  // packed when the fixed tables were built
+  if (literal_table != st.fixed_literal_table) {
+    pack_fast_tables(literal_table, literal_bits, distance_table, distance_bits, st.block_fast);
+    fast = &st.block_fast;
+  }
 
   for (;;) {
     const long input_avail = std::min(s.in.input_left, s.in.compressed_left);
-    if (input_avail >= 8 && st.window_pos <= window_fast_limit) {
-      const std::uint8_t* in_next = s.in.input_pos;
-      const std::uint8_t* const in_last = in_next + (input_avail - 8);  // last start of an 8-byte load
-      std::uint8_t* out = window + st.window_pos;
-      std::uint8_t* const out_last = window + window_fast_limit;
-      std::uint64_t bits = st.inflate_bits;
-      unsigned count = st.inflate_bit_count;
-      int status = 0;  // 0 go on, 1 end of block, -1 bad data
-
-      // Each round starts with the accumulator refilled to 56+ bits by one
-      // unaligned load, which never reaches past the member's data. The
-      // entry of the next code is looked up ahead, while the previous symbol
-      // is still being stored or copied: a round consumes at most 48 bits, and
-      // the bits above `count` are the stream's own next bits (the load filled
-      // all 64), so the 9 bits of that first-level lookup are always there.
-      auto refill = [&] {
-        bits |= load64(in_next) << count;
-        in_next += (63 - count) >> 3;
-        count |= 56;
-      };
-      auto next_round = [&] {
-        if (in_next > in_last || out > out_last) return false;
-        refill();
-        return true;
-      };
-      auto consume = [&](unsigned n) {
-        bits >>= n;
-        count -= n;
-      };
-      refill();
-      const DecodeEntry* e = &literal_table[bits & literal_mask];
-      do {
-        if (e->op == OP_LITERAL) {
-          // Up to three literals per refill: each code takes at most 15 bits,
-          // which leaves the next lookup its 9 bits.
-          consume(e->bits);
-          *out++ = static_cast<std::uint8_t>(e->value);
-          e = &literal_table[bits & literal_mask];
-          if (e->op != OP_LITERAL) continue;
-          consume(e->bits);
-          *out++ = static_cast<std::uint8_t>(e->value);
-          e = &literal_table[bits & literal_mask];
-          if (e->op != OP_LITERAL) continue;
-          consume(e->bits);
-          *out++ = static_cast<std::uint8_t>(e->value);
-          e = &literal_table[bits & literal_mask];
-          continue;
-        }
-        while (e->op > OP_LITERAL) {
-          if (e->op == OP_INVALID) [[unlikely]] {
-            status = -1;
-            break;
-          }
-          consume(e->bits);
-          e = &e->next[bits & ((std::uint64_t{1} << (e->op - OP_LINK_BASE)) - 1)];
-        }
-        if (status != 0) break;
-        consume(e->bits);
-        if (e->op == OP_LITERAL) {
-          *out++ = static_cast<std::uint8_t>(e->value);
-          e = &literal_table[bits & literal_mask];
-          continue;
-        }
-        if (e->op == OP_END_OF_BLOCK) [[unlikely]] {
-          status = 1;
-          break;
-        }
-        const unsigned length = e->value + static_cast<unsigned>(bits & ((std::uint64_t{1} << e->op) - 1));
-        consume(e->op);
-
-        if (distance_table == nullptr) [[unlikely]] {
-          status = -1;
-          break;
-        }
-        e = &distance_table[bits & distance_mask];
-        while (e->op > OP_LITERAL) {
-          if (e->op == OP_INVALID) [[unlikely]] {
-            status = -1;
-            break;
-          }
-          consume(e->bits);
-          e = &e->next[bits & ((std::uint64_t{1} << (e->op - OP_LINK_BASE)) - 1)];
-        }
-        if (status != 0) break;
-        consume(e->bits);
-        const unsigned distance = e->value + static_cast<unsigned>(bits & ((std::uint64_t{1} << e->op) - 1));
-        consume(e->op);
-        e = &literal_table[bits & literal_mask];
-
-        const auto pos = static_cast<unsigned>(out - window);
-        if (distance <= pos) [[likely]] {
-          copy_match_fast(out, distance, length);
-          out += length;
-        } else if (const unsigned tail = distance - pos; length <= output_window_size - distance) {
-          // The source starts `tail` bytes before the window's end and does
-          // not reach the destination: that piece in one block, the rest from
-          // the window's start.
-          const unsigned piece = std::min(tail, length);
-          std::memcpy(out, window + output_window_size - tail, piece);
-          if (piece < length) copy_match_fast(out + piece, distance, length - piece);
-          out += length;
-        } else {
-          out = window + copy_match_wrapping(s, pos, distance, length);
-        }
-      } while (next_round());
-
-      const long used = in_next - s.in.input_pos;
-      s.in.input_pos += used;
-      s.in.input_left -= used;
-      s.in.compressed_left -= used;
-      st.inflate_bits = bits;
-      st.inflate_bit_count = count;
-      st.window_pos = static_cast<unsigned>(out - window);
+    if (input_avail >= 8 && st.window_pos <= window_fast_limit && fast->usable) {
+      const int status = decode_fast_dispatch(s, *fast, input_avail);
       if (status == 1) return MethodResult::ok;
       if (status < 0) return MethodResult::bad_data;
       continue;

@@ -10,6 +10,22 @@ struct DecodeEntry;
 inline constexpr unsigned inflate_max_literal_lengths = 288;  // 257 + 31: every 5-bit count is accepted
 inline constexpr unsigned inflate_max_distance_lengths = 32;  // 1 + 31
 
+// Room of the packed tables of the fast path (4-byte entries, first level and
+// sub-tables end to end). Codes sent by encoders fit with room to spare (an
+// 11-bit first level is 2048 entries); a code set whose tables do not fit is
+// decoded by the careful path alone.
+inline constexpr unsigned inflate_fast_literal_room = 4096;
+inline constexpr unsigned inflate_fast_distance_room = 1024;
+
+// One block's codes packed for the fast path (see inflate_internal.h).
+struct InflateFastTables {
+  std::array<std::uint32_t, inflate_fast_literal_room> literal{};
+  std::array<std::uint32_t, inflate_fast_distance_room> distance{};
+  unsigned literal_bits = 0;   // first-level widths, as built
+  unsigned distance_bits = 0;
+  bool usable = false;         // false: the tables did not fit, the careful path decodes
+};
+
 struct InflateState {
   // Bit accumulator, next stream bit lowest. Bits above inflate_bit_count are
   // either zero or already the stream's next bits (a wide refill may load
@@ -24,6 +40,8 @@ struct InflateState {
   unsigned fixed_literal_bits = 0;  // its first-level width (7)
   DecodeEntry* fixed_distance_table = nullptr;  // built together with fixed_literal_table
   unsigned fixed_distance_bits = 0;             // its first-level width (5)
+  InflateFastTables fixed_fast;  // the fixed tables packed, made with them
+  InflateFastTables block_fast;  // the current dynamic block's tables packed
 
   // Literal/length then distance code lengths of a dynamic block, end to end.
   std::array<std::uint32_t, inflate_max_literal_lengths + inflate_max_distance_lengths> code_lengths{};

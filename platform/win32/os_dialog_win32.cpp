@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -216,7 +217,31 @@ int os_PostMsg(OsWindow window, unsigned message, std::uintptr_t first, std::int
   return PostMessageW(hwnd_of(window), message, first, second) ? 1 : 0;
 }
 
+#if defined(VOK_TEST_SEAMS)
+namespace {
+
+// Test programs: with VOK_UI_LOG naming a file, every label text set through
+// the layer is appended to it as "label ID: text" (UTF-8), and every
+// position sent to a progress bar as "progress: N", so that an end-to-end
+// test sees a status line's and a bar's whole sequence, not only what stays.
+void log_ui(const char* format, int number, const char* text) {
+  char name[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableA("VOK_UI_LOG", name, sizeof name);
+  if (length == 0 || length >= sizeof name) return;
+  if (std::FILE* log = std::fopen(name, "a")) {
+    std::fprintf(log, format, number, text);
+    std::fclose(log);
+  }
+}
+
+}  // namespace
+#endif
+
 std::intptr_t os_SendMsg(OsWindow window, unsigned message, std::uintptr_t first, std::intptr_t second) {
+#if defined(VOK_TEST_SEAMS)
+  if (message == OS_WM_USER + 2 && has_class(hwnd_of(window), "ProgressBar"))
+    log_ui("progress: %d%s\n", static_cast<int>(first), "");
+#endif
   return SendMessageW(hwnd_of(window), message, first, second);
 }
 
@@ -241,10 +266,14 @@ int os_QueryWindowText(OsWindow window, int maximum, char* buffer) {
   return GetWindowTextA(hwnd, buffer, maximum);
 }
 
+
 int os_SetWindowText(OsWindow window, const char* text) {
   HWND hwnd = hwnd_of(window);
   if (hwnd == nullptr) return 0;
   if (has_class(hwnd, "Static")) {
+#if defined(VOK_TEST_SEAMS)
+    log_ui("label %d: %s\n", GetDlgCtrlID(hwnd), cp850_to_utf8(text).c_str());
+#endif
     const std::wstring wide = to_wide(cp850_to_utf16(text));
     return SetWindowTextW(hwnd, wide.c_str()) ? 1 : 0;
   }

@@ -193,6 +193,13 @@ int os_CreateThread(OsThreadProc procedure, void* argument) {
   return static_cast<int>(id);
 }
 
+int os_HasStandardError() {
+  const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;
+  // A handle of no known kind is a leftover of a parent's closed stream.
+  return GetFileType(handle) != FILE_TYPE_UNKNOWN ? 1 : 0;
+}
+
 void _os_AssertMsg(const char* expression, const char* source, int line) {
   char report[512];
   std::snprintf(report, sizeof report, "Assertion failed: %s, file %s, line %d\n", expression, source, line);

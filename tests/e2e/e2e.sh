@@ -10,39 +10,16 @@
 set -eu
 case_name="$1"
 build="${VOK_BUILD_DIR:?}"
-run="$build/wine-run.sh"
 work="$build/e2e/$case_name"
 rm -rf "$work"
 mkdir -p "$work/setup"
 
-# Wine sees the Unix root as drive Z:.
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+source "$(dirname "$0")/e2e_common.sh"
 
 setup_with() {  # archive names...
   cp "${setup_exe:-$VOK_SETUP_EXE}" "$work/setup/vok-setup.exe"
   for archive in "$@"; do : >"$work/setup/$archive"; done
 }
-
-exe() { winpath "$work/setup/vok-setup.exe"; }
-
-drive() {  # uidriver steps...
-  "$run" "$VOK_UIDRIVER_EXE" "$@" </dev/null
-}
-
-# No window manager runs on the test display. Wine then waits two seconds
-# for one whenever a window is hidden, and draws no captions: tell it once
-# per prefix that its windows are neither managed nor decorated.
-x11_settings() {
-  local prefix="${VOK_WINEPREFIX:-$build/wineprefix}"
-  [ -f "$prefix/.vok-e2e-x11" ] && return
-  drive >/dev/null  # makes the prefix
-  for value in Managed Decorated; do
-    "$run" reg add 'HKCU\Software\Wine\X11 Driver' /v $value /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
-  done
-  : >"$prefix/.vok-e2e-x11"
-}
-
-no_profile_entry() { drive profile-delete "Vokatel " WindowPos; }
 
 # A dialog in a language: caption, buttons, the note, the check boxes, one
 # of the two pictures (both placed at box 304's left and box 300's top; the
@@ -165,10 +142,7 @@ case "$case_name" in
     shots="$build/screenshots"
     mkdir -p "$shots"
     no_profile_entry
-    display="${DISPLAY:-}"
-    if ! { [ -n "$display" ] && DISPLAY="$display" xdpyinfo >/dev/null 2>&1; }; then
-      display="$(cat "$build/wine-state/display")"
-    fi
+    display="$(test_display)"
     for entry in "INSTALL.FIL:VOK Install V3.062:english" "INSTALLD.FIL:VOK Installation V3.062:german" \
       "INSTALLF.FIL:Installation de VOK V3.062:french"; do
       IFS=: read -r archive caption language <<<"$entry"

@@ -136,21 +136,30 @@ TEST(InflateFixed, SourceAboveWindowPosCopiesInPieces) {
   struct Case {
     unsigned length, distance;
   };
-  for (const Case c : {Case{258, 20000}, Case{258, 25540} /* piece ends at 32768 */, Case{100, 7300}}) {
-    BitWriter w;
-    put_stored(w, false, Bytes(head.begin(), head.begin() + 30000));
-    put_stored(w, false, Bytes(head.begin() + 30000, head.end()));
-    w.bits(1, 1).bits(1, 2);
-    put_match(w, lit, dist, c.length, c.distance);
-    put_match(w, lit, dist, 3, 1);
-    lit.put(w, 256);
-    Bytes expect = head;
-    for (unsigned i = 0; i < c.length; ++i) expect.push_back(expect[expect.size() - c.distance]);
-    for (unsigned i = 0; i < 3; ++i) expect.push_back(expect.back());
-    Runner r;
-    RunResult got = r.run(w.finish());
-    EXPECT_EQ(got.result, MethodResult::ok) << c.length << "@" << c.distance;
-    EXPECT_EQ(got.output, expect) << c.length << "@" << c.distance;
+  // The source reaches into the destination when the distance is above
+  // 32768 - length: 32700 starts 68 bytes above the window position, 32768
+  // at it (the copy reproduces the previous window's bytes in place).
+  for (const Case c : {Case{258, 20000}, Case{258, 25540} /* piece ends at 32768 */, Case{100, 7300},
+                       Case{258, 32700}, Case{258, 32768}, Case{40, 32740}}) {
+    for (const bool fast : {false, true}) {  // literals behind: enough input for the fast path
+      BitWriter w;
+      put_stored(w, false, Bytes(head.begin(), head.begin() + 30000));
+      put_stored(w, false, Bytes(head.begin() + 30000, head.end()));
+      w.bits(1, 1).bits(1, 2);
+      put_match(w, lit, dist, c.length, c.distance);
+      put_match(w, lit, dist, 3, 1);
+      const int literals = fast ? 16 : 0;
+      for (int i = 0; i < literals; ++i) lit.put(w, 'a' + i);
+      lit.put(w, 256);
+      Bytes expect = head;
+      for (unsigned i = 0; i < c.length; ++i) expect.push_back(expect[expect.size() - c.distance]);
+      for (unsigned i = 0; i < 3; ++i) expect.push_back(expect.back());
+      for (int i = 0; i < literals; ++i) expect.push_back(static_cast<std::uint8_t>('a' + i));
+      Runner r;
+      RunResult got = r.run(w.finish());
+      EXPECT_EQ(got.result, MethodResult::ok) << c.length << "@" << c.distance << (fast ? ", fast" : "");
+      EXPECT_EQ(got.output, expect) << c.length << "@" << c.distance << (fast ? ", fast" : "");
+    }
   }
 }
 

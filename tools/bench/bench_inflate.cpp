@@ -1,21 +1,22 @@
 // Inflate and CRC-32 throughput, in memory, against zlib (and libdeflate for
 // reference) on the same deterministic data.
 //
-// Usage: bench_inflate [MiB] [repeats] [engine]   (defaults 100 and 5; with
-//        "engine" only the engine's inflate runs, for profiling)
-//        bench_inflate --write-data FILE MiB        (the uncompressed data, for
-//        the whole-process benchmark of tools/bench_inflate.sh)
+// Usage: bench_inflate [MiB] [repeats] [all|engine|libdeflate] [mixed|text]
+//        (defaults 100, 5, all, mixed; with "engine" or "libdeflate" only
+//        that decoder runs, for profiling)
+//        bench_inflate --write-data FILE MiB [mixed|text]   (the uncompressed
+//        data, for the whole-process benchmark of tools/bench_inflate.sh)
 //
 // The data is "mixed compressible": 64 KiB segments of word text, of
-// structured binary records and (one in eight) of noise, deflated once by
-// zlib at level 6 as a raw stream. Every decoder inflates the whole stream;
-// the figure is uncompressed MB/s (10^6 bytes) of processor time, the median
-// of the repeats.
+// structured binary records and (one in eight) of noise; or "text": word
+// text only. It is deflated once by zlib at level 6 as a raw stream. Every
+// decoder inflates the whole stream; the figure is uncompressed MB/s (10^6
+// bytes) of processor time, the median of the repeats.
 // The engine's inflate always checksums its output (flush_output keeps the
 // member's CRC), so zlib and libdeflate are also shown with their CRC-32 over
 // the output added. The engine reads its input through read_byte from an
-// input buffer that holds the whole stream (no file reads here; the
-// whole-process figures of the script include those).
+// input buffer that holds the whole stream, filled before the timed runs (no
+// file reads here; the whole-process figures of the script include those).
 #include <zlib.h>
 
 #include <algorithm>
@@ -39,7 +40,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes make_data(std::size_t size) {
+Bytes make_data(std::size_t size, bool text_only) {
   static const char* words[] = {"the ",       "window ", "inflate ", "of ",     "a ",       "zip ",
                                 "member\n",   "data, ",  "decoder ", "table ",  "VOK ",     "Setup ",
                                 "installer ", "phone ",  "book ",    "script ", "options ", "terminal ",
@@ -52,7 +53,7 @@ Bytes make_data(std::size_t size) {
   std::size_t segment = 0;
   while (out.size() < size) {
     const std::size_t end = std::min(size, out.size() + 65536);
-    switch (segment++ % 8) {
+    switch (text_only ? 0 : segment++ % 8) {
       case 3:  // noise
         while (out.size() < end) out.push_back(static_cast<std::uint8_t>(next() >> 24));
         break;
@@ -104,19 +105,33 @@ double median_seconds(int repeats, const std::function<void()>& run) {
   return t[t.size() / 2];
 }
 
-std::uint32_t engine_inflate(const Bytes& stream, MethodResult& result) {
-  auto s = std::make_unique<EngineState>();
-  s->in.input_buffer = std::make_unique<std::uint8_t[]>(stream.size() + input_spare_size);
-  std::memcpy(s->in.input_buffer.get(), stream.data(), stream.size());
-  s->in.input_pos = s->in.input_buffer.get();
-  s->in.input_left = static_cast<long>(stream.size());
-  s->in.compressed_left = static_cast<long>(stream.size());
-  s->opt.test_only = 1;
-  s->out.running_crc = 0xFFFFFFFFu;
-  result = inflate(*s);
-  release_fixed_tables(*s);
-  return ~s->out.running_crc;
-}
+// The engine's state with its input buffer holding the whole stream, made
+// once outside the timed runs (as libdeflate's output buffer is): a run
+// times the decoding, not the allocation, zeroing and copy of the input.
+class EngineRun {
+ public:
+  explicit EngineRun(const Bytes& stream)
+      : s_(std::make_unique<EngineState>()),
+        size_(static_cast<long>(stream.size())) {
+    s_->in.input_buffer = std::make_unique<std::uint8_t[]>(stream.size() + input_spare_size);
+    std::memcpy(s_->in.input_buffer.get(), stream.data(), stream.size());
+    s_->opt.test_only = 1;
+  }
+  std::uint32_t inflate_all(MethodResult& result) {
+    EngineState& s = *s_;
+    s.in.input_pos = s.in.input_buffer.get();
+    s.in.input_left = size_;
+    s.in.compressed_left = size_;
+    s.out.running_crc = 0xFFFFFFFFu;
+    result = inflate(s);
+    release_fixed_tables(s);
+    return ~s.out.running_crc;
+  }
+
+ private:
+  std::unique_ptr<EngineState> s_;
+  long size_;
+};
 
 // zlib into a 32 KiB window-sized buffer, as an extractor would.
 std::uint32_t zlib_inflate(const Bytes& stream, bool with_crc, std::size_t& produced) {
@@ -143,8 +158,9 @@ std::uint32_t zlib_inflate(const Bytes& stream, bool with_crc, std::size_t& prod
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--write-data") == 0) {
-    const Bytes data = make_data(std::strtoul(argv[3], nullptr, 10) << 20);
+  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write-data") == 0) {
+    const bool text_only = argc == 5 && std::strcmp(argv[4], "text") == 0;
+    const Bytes data = make_data(std::strtoul(argv[3], nullptr, 10) << 20, text_only);
     std::FILE* f = std::fopen(argv[2], "wb");
     if (f == nullptr || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) {
       std::fprintf(stderr, "bench_inflate: cannot write %s\n", argv[2]);
@@ -154,23 +170,42 @@ int main(int argc, char** argv) {
   }
   const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
-  const Bytes data = make_data(mib << 20);
+  const char* const mode = argc > 3 ? argv[3] : "all";
+  const bool text_only = argc > 4 && std::strcmp(argv[4], "text") == 0;
+  const Bytes data = make_data(mib << 20, text_only);
   const Bytes stream = raw_deflate(data, 6);
   const double mb = static_cast<double>(data.size()) / 1e6;
   const std::uint32_t want_crc =
       static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
-  std::printf("data: %zu MiB mixed, deflated by zlib -6 to %.1f%% (%zu bytes); median of %d runs\n", mib,
+  std::printf("data: %zu MiB %s, deflated by zlib -6 to %.1f%% (%zu bytes); median of %d runs\n", mib,
+              text_only ? "text" : "mixed",
               100.0 * static_cast<double>(stream.size()) / static_cast<double>(data.size()), stream.size(),
               repeats);
 
   MethodResult result = MethodResult::not_built;
   std::uint32_t got = 0;
-  const double t_engine = median_seconds(repeats, [&] { got = engine_inflate(stream, result); });
+#if VOK_HAVE_LIBDEFLATE
+  if (std::strcmp(mode, "libdeflate") == 0) {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    Bytes out(data.size());
+    std::size_t n = 0;
+    const double t_ld = median_seconds(repeats, [&] {
+      libdeflate_deflate_decompress(d, stream.data(), stream.size(), out.data(), out.size(), &n);
+      got = libdeflate_crc32(0, out.data(), n);
+    });
+    libdeflate_free_decompressor(d);
+    std::printf("%-34s %8.0f MB/s%s\n", "libdeflate + crc32 (reference)", mb / t_ld,
+                n == data.size() && got == want_crc ? "" : "   WRONG RESULT");
+    return 0;
+  }
+#endif
+  EngineRun engine_run(stream);
+  const double t_engine = median_seconds(repeats, [&] { got = engine_run.inflate_all(result); });
   if (result != MethodResult::ok || got != want_crc) {
     std::printf("engine inflate FAILED: result %d, crc %08x (want %08x)\n", static_cast<int>(result), got, want_crc);
     return 1;
   }
-  if (argc > 3 && std::strcmp(argv[3], "engine") == 0) {
+  if (std::strcmp(mode, "engine") == 0) {
     std::printf("%-34s %8.0f MB/s\n", "engine inflate (with CRC-32)", mb / t_engine);
     return 0;
   }

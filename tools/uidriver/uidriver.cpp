@@ -60,6 +60,12 @@
 //   resize-window W H            give the current window a new size
 //   close-window                 close the current window (system menu "Close")
 //   wait-windows N               wait until the program has N visible top-level windows
+//   start-logged EXE DIRECTORY FILE  like start, with the program's standard
+//                                output and error going to FILE
+//   wait-line FILE TEXT          wait until FILE holds a line TEXT (a log the
+//                                program writes)
+//   stopwatch                    print "uidriver: stopwatch N ms": the time since the
+//                                previous stopwatch step (the first starts it)
 //
 // Waits give up after 15 seconds.
 #include <windows.h>
@@ -382,21 +388,34 @@ int main() {
         }
       }
       used = set ? 3 : 2;
-    } else if (step == "start" || step == "start-with") {
+    } else if (step == "start" || step == "start-with" || step == "start-logged") {
       const bool with_args = step == "start-with";
-      need(left, with_args ? 3 : 2, step.c_str());
+      const bool logged = step == "start-logged";
+      need(left, with_args || logged ? 3 : 2, step.c_str());
       const std::wstring exe = from_utf8(arg(1));
       const std::wstring directory =
           arg(2) == "-" ? exe.substr(0, exe.find_last_of(L"\\/") + 1) : from_utf8(arg(2));
-      used = with_args ? 3 : 2;
+      used = with_args || logged ? 3 : 2;
       std::wstring command = L"\"" + exe + L"\"";
       if (with_args) command += L" " + from_utf8(arg(3));
       STARTUPINFOW startup{};
       startup.cb = sizeof startup;
-      if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+      HANDLE log = INVALID_HANDLE_VALUE;
+      if (logged) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        log = CreateFileW(from_utf8(arg(3)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (log == INVALID_HANDLE_VALUE) fail("start-logged: cannot create %s", arg(3).c_str());
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = nullptr;
+        startup.hStdOutput = log;
+        startup.hStdError = log;
+      }
+      if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, logged ? TRUE : FALSE, 0, nullptr,
                           directory.empty() ? nullptr : directory.c_str(), &startup, &g_process)) {
         fail("start: CreateProcess %s failed (%lu)", arg(1).c_str(), GetLastError());
       }
+      if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
       g_started = true;
       WaitForInputIdle(g_process.hProcess, 5000);
     } else if (step == "wait-dialog") {
@@ -633,6 +652,37 @@ int main() {
       wait_for(("wait-enabled " + arg(1) + " " + arg(2)).c_str(),
                [&]() -> HWND { return (IsWindowEnabled(c) != FALSE) == want ? c : nullptr; });
       used = 2;
+    } else if (step == "wait-line") {
+      need(left, 2, "wait-line");
+      const std::string wanted = arg(2);
+      const DWORD start = GetTickCount();
+      for (;;) {
+        bool found = false;
+        if (FILE* file = std::fopen(arg(1).c_str(), "r")) {
+          char line[1024];
+          while (!found && std::fgets(line, sizeof line, file) != nullptr) {
+            std::string text = line;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            found = text == wanted;
+          }
+          std::fclose(file);
+        }
+        if (found) break;
+        if (GetTickCount() - start > wait_limit_ms) fail("wait-line: no line \"%s\" in %s", wanted.c_str(), arg(1).c_str());
+        Sleep(poll_ms);
+      }
+      used = 2;
+    } else if (step == "stopwatch") {
+      static LARGE_INTEGER previous{};
+      LARGE_INTEGER now{}, frequency{};
+      QueryPerformanceCounter(&now);
+      QueryPerformanceFrequency(&frequency);
+      if (previous.QuadPart != 0) {
+        std::printf("uidriver: stopwatch %lld ms\n",
+                    static_cast<long long>((now.QuadPart - previous.QuadPart) * 1000 / frequency.QuadPart));
+        std::fflush(stdout);
+      }
+      previous = now;
     } else if (step == "reply") {
       need(left, 1, "reply");
       if (g_box == nullptr) fail("no message box (wait-box first)");

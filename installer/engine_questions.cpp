@@ -1,0 +1,49 @@
+// The engine's questions as the dialog's message boxes (see engine_questions.h).
+#include "installer/engine_questions.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/engine_hooks.h"
+#include "installer/imisc/engine_backup_hook.h"
+#include "installer/message_catalogue.h"
+#include "installer/setup_state.h"
+
+std::atomic<int> backups_made{0};
+
+namespace {
+
+static_assert(static_cast<int>(HookText::title_information) == TITLE_INFORMATION &&
+                  static_cast<int>(HookText::msg_overwrite_file) == MSG_OVERWRITE_FILE &&
+                  static_cast<int>(HookText::msg_overwrite_options) == MSG_OVERWRITE_OPTIONS,
+              "the engine names catalogue texts by their numbers");
+
+class DialogQuestions : public EngineBackupHooks {
+ public:
+  int ask_yes_no(HookText title, HookText text, const char* argument, int style) override {
+    const char* format = message_text(static_cast<MessageId>(text));
+    std::string shown_path = argument != nullptr ? argument : "";
+    for (char& c : shown_path)
+      if (c == '/') c = '\\';
+    // The text holds the whole path, however long the engine made it.
+    const int length = std::snprintf(nullptr, 0, format, shown_path.c_str());
+    std::string message(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    std::snprintf(message.data(), message.size() + 1, format, shown_path.c_str());
+    return ::ask_yes_no(main_dialog, message_text(static_cast<MessageId>(title)), message.c_str(),
+                        static_cast<unsigned>(style));
+  }
+
+  // The engine copies only to keep a backup of a file it is about to replace.
+  int copy_file(const char* source, const char* target, int rename) override {
+    backups_made = 1;
+    return EngineBackupHooks::copy_file(source, target, rename);
+  }
+};
+
+DialogQuestions dialog_questions;
+
+}  // namespace
+
+void install_engine_questions() {
+  set_engine_hooks(&dialog_questions);
+}

@@ -1,0 +1,106 @@
+// Where each member of the install archive goes, and how the worker names
+// it to the extraction engine.
+//
+// A member whose name begins with one of five keywords (LOG, OPTIONS,
+// SCRIPT, UPLOAD, DOWNLOAD; only the keyword's letters are compared, case
+// ignored, so LOGFILES/A.TXT counts as LOG) goes below the matching data
+// folder: the folder, then the member's own subdirectories behind its first
+// "/" (LOG/SUB/A.TXT with the log folder C:\VOK\LOG goes to C:\VOK\LOG\SUB).
+// Every other member, and a keyword member without any "/" (LOGO.BMP), goes
+// to the destination directory itself. The engine drops the member's path
+// (-j), so the directory alone decides where the file lands.
+//
+// The engine takes a member argument as a wildcard pattern. A member is
+// named by a pattern that matches that name and no other: the characters
+// the matcher reads as wildcards (* ? [) are written as one-character sets
+// ([*] [?] [[]), and a leading "-" as [-], which the engine would otherwise
+// read as "-d" or "-x". The engine turns every backslash of its arguments
+// into "/", so a name holding a backslash cannot be named exactly; such a
+// member is refused, as is an empty name.
+//
+// Every engine argument is a text of at most 99 characters and a target
+// directory at most 259: a member whose pattern or target does not fit is
+// refused, never cut, and the worker checks every member before it extracts
+// the first, so a product is installed whole or not at all.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "installer/imisc/install_settings.h"
+#include "installer/imisc/path_text.h"
+
+// One engine argument: 99 characters and the terminator.
+inline constexpr std::size_t engine_argument_size = 100;
+inline constexpr std::size_t engine_argument_max_length = engine_argument_size - 1;
+
+using ArgumentText = std::array<char, engine_argument_size>;
+
+// The data folder keywords, in the order they are tried. /* keyword => folder */
+struct MemberKeyword {
+  const char* keyword;
+  PathText InstallSettings::*folder;
+};
+inline constexpr std::array<MemberKeyword, 5> member_keywords{{
+    {"LOG", &InstallSettings::log_path},
+    {"OPTIONS", &InstallSettings::options_path},
+    {"SCRIPT", &InstallSettings::script_path},
+    {"UPLOAD", &InstallSettings::upload_path},
+    {"DOWNLOAD", &InstallSettings::download_path},
+}};
+
+// The keyword entry that places `name` in a data folder, or null when the
+// member goes to the destination directory (no keyword, or no "/").
+[[nodiscard]] const MemberKeyword* member_keyword(const char* name);
+
+// out = `folder` followed by the subdirectories of `name` behind its first
+// "/", separated by backslashes. False (and `out` empty) when the folder
+// joined with that part of the name, file name included, exceeds 259
+// characters.
+[[nodiscard]] bool member_directory(PathText& out, const char* name, const char* folder);
+
+// Why a member cannot be extracted as planned.
+enum class MemberRefusal {
+  none,
+  empty_name,                       // the archive names a member ""
+  name_has_backslash,               // no pattern names it exactly
+  pattern_too_long,                 // the escaped name exceeds 99 characters
+  directory_too_long,               // the target directory, or the file's path in it, exceeds 259 characters
+  directory_too_long_for_argument,  // ... or 99, the size of an engine argument
+  name_not_acceptable,              // the target's file system refuses the file's name (Windows: * ? " < > |)
+};
+
+// What the worker hands the engine for one member.
+struct MemberPlan {
+  ArgumentText pattern{};  // matches the member's name and no other
+  PathText directory{};    // the target directory
+};
+
+// The pattern that names `name` exactly, or why there is none that fits.
+[[nodiscard]] MemberRefusal member_pattern(ArgumentText& out, const char* name);
+
+// Pattern and target directory of the member `name` under `settings`.
+[[nodiscard]] MemberRefusal plan_member(MemberPlan& out, const InstallSettings& settings, const char* name);
+
+// Asks the file system that will hold the member whether it accepts the
+// file's name (the part of `name` behind its last "/" in plan.directory):
+// name_not_acceptable when it does not, so that such an archive is refused
+// before its first member rather than failing halfway.
+[[nodiscard]] MemberRefusal check_member_file_name(const MemberPlan& plan, const char* name);
+
+// Creates the directories leading to `directory` (every component but the
+// last, which the engine makes as its extraction root), as the worker does
+// before each member. Components that exist or cannot be made are passed
+// over; the engine's run then reports a directory it cannot use.
+void create_leading_directories(const char* directory);
+
+// The progress bar's position after `done` of `total` bytes: 0 to 100,
+// rounded down, in 64 bits. -1 when `total` is 0 (nothing to show until the
+// installation completes).
+[[nodiscard]] int progress_percent(std::uint64_t done, std::uint64_t total);
+
+// Whether an earlier installation of version `version` has old-style option
+// file names that the carry-over renames: the whole text compared with
+// "2.90", case ignored; an empty version counts as below.
+[[nodiscard]] bool version_needs_renames(const char* version);

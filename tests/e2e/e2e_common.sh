@@ -1,0 +1,37 @@
+# Shared by the end-to-end scripts (sourced): driving programs under the
+# build's Wine with tools/uidriver. The sourcing script sets `build` (the
+# build tree), `work` (its case directory) and VOK_UIDRIVER_EXE.
+run="$build/wine-run.sh"
+
+# Wine sees the Unix root as drive Z:.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+exe() { winpath "$work/setup/vok-setup.exe"; }
+
+drive() {  # uidriver steps...
+  "$run" "$VOK_UIDRIVER_EXE" "$@" </dev/null
+}
+
+# No window manager runs on the test display. Wine then waits two seconds
+# for one whenever a window is hidden, and draws no captions: tell it once
+# per prefix that its windows are neither managed nor decorated.
+x11_settings() {
+  local prefix="${VOK_WINEPREFIX:-$build/wineprefix}"
+  [ -f "$prefix/.vok-e2e-x11" ] && return
+  drive >/dev/null  # makes the prefix
+  for value in Managed Decorated; do
+    "$run" reg add 'HKCU\Software\Wine\X11 Driver' /v $value /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+  done
+  : >"$prefix/.vok-e2e-x11"
+}
+
+no_profile_entry() { drive profile-delete "Vokatel " WindowPos; }
+
+# The X display the programs run on: the user's, else the build's Xvfb.
+test_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    printf '%s' "$DISPLAY"
+  else
+    cat "$build/wine-state/display"
+  fi
+}

@@ -1,0 +1,221 @@
+// Member targets, exact patterns, engine argument vectors and the progress
+// figure: the worker's pure pieces, as tables.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "imisc_fixture.h"
+#include "installer/imisc/engine_arguments.h"
+#include "installer/imisc/member_target.h"
+
+namespace {
+
+InstallSettings sample_settings() {
+  InstallSettings s;
+  (void)copy_text(s.destination_path, "C:\\VOK");
+  (void)copy_text(s.log_path, "C:\\VOK\\LOG");
+  (void)copy_text(s.options_path, "D:\\OPT");
+  (void)copy_text(s.script_path, "C:\\VOK\\SCRIPT");
+  (void)copy_text(s.upload_path, "E:\\UP");
+  (void)copy_text(s.download_path, "E:\\DOWN\\");
+  return s;
+}
+
+TEST(MemberDirectory, FolderAndTheMembersOwnSubdirectories) {
+  struct Case {
+    const char *name, *folder, *expected;
+  } cases[] = {
+      {"LOG/SUB/A.TXT", "C:\\VOK\\LOG", "C:\\VOK\\LOG\\SUB"},
+      {"LOG/A.TXT", "C:\\VOK\\LOG", "C:\\VOK\\LOG"},
+      {"LOG/", "C:\\VOK\\LOG", "C:\\VOK\\LOG"},  // the directory entry itself
+      {"script/a/b.vrx", "C:\\S", "C:\\S\\a"},
+      {"SCRIPT/A/B/C.VRX", "C:\\S", "C:\\S\\A\\B"},  // separators all backslashes
+      {"LOGFILES/A.TXT", "C:\\L", "C:\\L"},          // only the keyword's letters were compared
+      {"OPTIONS/STANDARD.VPA", "C:\\", "C:\\"},      // a drive's root stays one ("C:" is relative)
+      {"OPTIONS/", "C:\\", "C:\\"},
+      {"DOWNLOAD/X", "E:\\DOWN\\", "E:\\DOWN"},  // no doubled backslash
+  };
+  for (const Case& c : cases) {
+    PathText out = path_literal("garbage");
+    ASSERT_TRUE(member_directory(out, c.name, c.folder)) << c.name;
+    EXPECT_STREQ(out.data(), c.expected) << c.name << " in " << c.folder;
+  }
+}
+
+TEST(MemberDirectory, RefusesATargetOver259Characters) {
+  const std::string folder(250, 'f');
+  PathText out{};
+  EXPECT_TRUE(member_directory(out, "LOG/123456/A", folder.c_str()));  // 250 + 1 + 8 = 259 with the file
+  EXPECT_STREQ(out.data(), (folder + "\\123456").c_str());
+  EXPECT_FALSE(member_directory(out, "LOG/1234567/A", folder.c_str()));
+  EXPECT_STREQ(out.data(), "");
+}
+
+TEST(MemberKeyword, ChoosesTheFirstKeywordTheNameBeginsWith) {
+  const InstallSettings s = sample_settings();
+  struct Case {
+    const char *name, *expected_directory;
+  } cases[] = {
+      {"OPTIONS/STANDARD.VPA", "D:\\OPT"},
+      {"LOG/KEEPDIR.TMP", "C:\\VOK\\LOG"},
+      {"log/keepdir.tmp", "C:\\VOK\\LOG"},
+      {"LOGFILES/A.TXT", "C:\\VOK\\LOG"},
+      {"script/a/b.vrx", "C:\\VOK\\SCRIPT\\a"},
+      {"UPLOAD/KEEPDIR.TMP", "E:\\UP"},
+      {"DOWNLOAD/KEEPDIR.TMP", "E:\\DOWN"},
+      {"SAMPLES/X.TXT", "C:\\VOK"},  // no keyword: the destination, path dropped
+      {"VOK.EXE", "C:\\VOK"},
+      {"LOGO.BMP", "C:\\VOK"},  // a keyword but no "/": the destination
+      {"OPTIONSX", "C:\\VOK"},
+      {"DOWN/X.TXT", "C:\\VOK"},     // shorter than the keyword
+      {"SAMPLES/LOG/X", "C:\\VOK"},  // the keyword must begin the name
+  };
+  for (const Case& c : cases) {
+    MemberPlan plan;
+    ASSERT_EQ(plan_member(plan, s, c.name), MemberRefusal::none) << c.name;
+    EXPECT_STREQ(plan.directory.data(), c.expected_directory) << c.name;
+  }
+  EXPECT_EQ(member_keyword("LOGO.BMP"), nullptr);
+  ASSERT_NE(member_keyword("Upload/x"), nullptr);
+  EXPECT_STREQ(member_keyword("Upload/x")->keyword, "UPLOAD");
+}
+
+TEST(MemberPattern, NamesTheMemberAndNoOther) {
+  struct Case {
+    const char *name, *expected;
+  } cases[] = {
+      {"OPTIONS/STANDARD.VPA", "OPTIONS/STANDARD.VPA"},
+      {"a[1].txt", "a[[]1].txt"},
+      {"*.txt", "[*].txt"},
+      {"wh?t", "wh[?]t"},
+      {"-d", "[-]d"},  // not the engine's "-d" option
+      {"-x", "[-]x"},
+      {"a-b]c", "a-b]c"},  // "]" and a later "-" are ordinary outside a set
+  };
+  for (const Case& c : cases) {
+    ArgumentText out{};
+    ASSERT_EQ(member_pattern(out, c.name), MemberRefusal::none) << c.name;
+    EXPECT_STREQ(out.data(), c.expected) << c.name;
+  }
+}
+
+TEST(MemberPattern, RefusesNamesThatCannotBeNamedOrDoNotFit) {
+  const std::string fits(99, 'n');
+  const std::string too_long(100, 'n');
+  const std::string stars(33, '*');  // 33 x "[*]" = 99
+  struct Case {
+    std::string name;
+    MemberRefusal expected;
+  } cases[] = {
+      {fits, MemberRefusal::none},
+      {too_long, MemberRefusal::pattern_too_long},
+      {stars, MemberRefusal::none},
+      {stars + "*", MemberRefusal::pattern_too_long},  // the escaped form counts
+      {"", MemberRefusal::empty_name},
+      {"DIR\\FILE", MemberRefusal::name_has_backslash},  // the engine reads "\" as "/"
+  };
+  for (const Case& c : cases) {
+    ArgumentText out{};
+    EXPECT_EQ(member_pattern(out, c.name.c_str()), c.expected) << c.name;
+    if (c.expected != MemberRefusal::none) {
+      EXPECT_STREQ(out.data(), "") << c.name;
+    }
+  }
+}
+
+TEST(PlanMember, RefusesTargetsThatDoNotFitAnArgumentOrAPath) {
+  InstallSettings s = sample_settings();
+  const std::string dir99 = "C:\\" + std::string(96, 'd');
+  (void)copy_text(s.destination_path, dir99.c_str());
+  (void)copy_text(s.log_path, (dir99 + "\\L").c_str());
+  const std::string long_folder = "C:\\" + std::string(250, 'u');
+  (void)copy_text(s.upload_path, long_folder.c_str());
+  MemberPlan plan;
+  EXPECT_EQ(plan_member(plan, s, "VOK.EXE"), MemberRefusal::none);  // 99 characters fit
+  EXPECT_EQ(plan_member(plan, s, "LOG/A"), MemberRefusal::directory_too_long_for_argument);
+  EXPECT_EQ(plan_member(plan, s, "UPLOAD/A"), MemberRefusal::directory_too_long_for_argument);
+  EXPECT_EQ(plan_member(plan, s, "UPLOAD/0123456789/A"), MemberRefusal::directory_too_long);
+  // The file's whole path counts, also in the destination itself.
+  (void)copy_text(s.destination_path, ("C:\\" + std::string(250, 'd')).c_str());
+  EXPECT_EQ(plan_member(plan, s, "ABCDE"), MemberRefusal::directory_too_long_for_argument);  // 254 + 5 = 259
+  EXPECT_EQ(plan_member(plan, s, "ABCDEF"), MemberRefusal::directory_too_long);
+  EXPECT_EQ(plan_member(plan, s, "a\\b"), MemberRefusal::name_has_backslash);
+}
+
+TEST(ProgressPercent, SixtyFourBitsRoundedDownAndNothingForAnEmptyTotal) {
+  struct Case {
+    std::uint64_t done, total;
+    int expected;
+  } cases[] = {
+      {0, 1000, 0},
+      {999, 1000, 99},
+      {1000, 1000, 100},
+      {0, 0, -1},
+      {50'000'000, 100'000'000, 50},  // a 32-bit product would wrap here
+      {4'000'000'000, 4'294'967'295, 93},
+      {600'000'000'000, 1'000'000'000'000, 60},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(progress_percent(c.done, c.total), c.expected) << c.done << " of " << c.total;
+}
+
+TEST(VersionNeedsRenames, WholeTextBelow290CaseIgnored) {
+  struct Case {
+    const char* version;
+    bool expected;
+  } cases[] = {{"2.89", true},   {"", true},      {"2.90", false},
+               {"3.00", false},  {"10.00", true},  // textual: "1" sorts before "2"
+               {"2.90b", false}, {"2.9", true},   {"2.5b", true}};
+  for (const Case& c : cases) EXPECT_EQ(version_needs_renames(c.version), c.expected) << c.version;
+}
+
+TEST(EngineArguments, TenPointersOverOneBlockOfHundredByteSlots) {
+  EngineArguments a;
+  ASSERT_TRUE(a.set({"unpak", "-qq", "-j", "INSTALL.FIL", "a[[]1].txt", "-d", "C:\\VOK"}));
+  ASSERT_EQ(a.count(), 7);
+  char** v = a.vector();
+  for (int k = 1; k < 7; ++k) EXPECT_EQ(v[k] - v[0], 100 * k) << k;
+  EXPECT_STREQ(v[4], "a[[]1].txt");
+  for (int k = 7; k < 10; ++k) EXPECT_EQ(v[k], nullptr) << k;
+  // Each slot is writable to its end and zero behind the text.
+  EXPECT_EQ(v[1][3], '\0');
+  EXPECT_EQ(v[1][99], '\0');
+
+  const std::string longest(99, 'x');
+  EXPECT_TRUE(a.set({"unpak", longest.c_str()}));
+  EXPECT_EQ(a.count(), 2);
+  EXPECT_EQ(a.vector()[2], nullptr);
+  const std::string too_long(100, 'x');
+  EXPECT_FALSE(a.set({"unpak", too_long.c_str()}));
+  EXPECT_EQ(a.count(), 0);
+  EXPECT_EQ(a.vector()[0], nullptr);
+  EXPECT_FALSE(a.set({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));  // no room for the closing null
+}
+
+TEST(CheckMemberFileName, AsksTheFileSystemAboutTheFilesName) {
+  imisc_test::TempTree tree;
+  MemberPlan plan;
+  ASSERT_TRUE(copy_text(plan.directory, tree.at("dir").c_str()));
+  EXPECT_EQ(check_member_file_name(plan, "SAMPLES/X.TXT"), MemberRefusal::none);  // missing is fine
+#ifdef _WIN32
+  // Windows file names hold no wildcard characters: refused before extraction.
+  EXPECT_EQ(check_member_file_name(plan, "SAMPLES/*.TXT"), MemberRefusal::name_not_acceptable);
+  EXPECT_EQ(check_member_file_name(plan, "WH?T"), MemberRefusal::name_not_acceptable);
+#else
+  EXPECT_EQ(check_member_file_name(plan, "SAMPLES/*.TXT"), MemberRefusal::none);
+#endif
+  EXPECT_EQ(check_member_file_name(plan, "A[1].TXT"), MemberRefusal::none);
+}
+
+TEST(CreateLeadingDirectories, MakesAllButTheLastComponent) {
+  imisc_test::TempTree tree;
+  create_leading_directories(tree.at("A\\B\\C").c_str());
+  EXPECT_TRUE(tree.exists("A\\B"));
+  EXPECT_FALSE(tree.exists("A\\B\\C"));                      // the engine makes its extraction root
+  create_leading_directories(tree.at("A\\B\\D/E").c_str());  // either separator
+  EXPECT_TRUE(tree.exists("A\\B\\D"));
+  EXPECT_FALSE(tree.exists("A\\B\\D\\E"));
+}
+
+}  // namespace
