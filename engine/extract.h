@@ -12,7 +12,7 @@ EngineResult extract_members(EngineState& s);
 [[nodiscard]] bool select_member(EngineState& s);
 
 // Reads the local header after its signature and prepares the compressed-data
-// reader; 0 or 51.
+// reader; ok or unexpected_end.
 EngineResult read_local_header(EngineState& s);
 
 // What lies at a member's output path, against the member's time.
