@@ -5,6 +5,11 @@
 // a signature across a block boundary is found. A match counts only with a
 // whole 22-byte record behind it in the file. Everything else is read through
 // the archive reader (archive_reader.h).
+//
+// A zip64 archive has a locator directly in front of the end record and a
+// zip64 end record before that; where the end record holds a marker
+// (0xFFFF, 0xFFFFFFFF) the zip64 record's value is used. The directory then
+// ends at the zip64 end record, which is what the prefix is measured from.
 #include "engine/archive_loop.h"
 
 #include <algorithm>
@@ -28,6 +33,40 @@ std::uint8_t* buffer_start(EngineState& s) {
 
 bool is_signature(const std::uint8_t* p, const std::array<std::uint8_t, 4>& sig) {
   return std::memcmp(p, sig.data(), 4) == 0;
+}
+
+// Reads for the zip64 record search, beside the block reader: the file
+// position is put back where the reader expects it (just after its block's
+// data) by restore_file_position.
+long read_raw_at(void* context, std::int64_t offset, std::uint8_t* buffer, unsigned count) {
+  auto& s = *static_cast<EngineState*>(context);
+  if (sys::seek(s.archive.archive_fd.get(), offset) != offset) return -1;
+  return sys::read(s.archive.archive_fd.get(), buffer, count);
+}
+
+void restore_file_position(EngineState& s) {
+  const InputState& in = s.in;
+  const std::int64_t data_end = in.buffer_file_offset + (in.input_pos - in.input_buffer.get()) + std::max(in.input_left, 0L);
+  (void)sys::seek(s.archive.archive_fd.get(), data_end);
+}
+
+// The zip64 locator and end record, and the end record's values that they replace.
+void read_zip64_records(EngineState& s) {
+  ArchiveState& a = s.archive;
+  a.has_zip64 = zip64_find_records(a.end_record_offset, read_raw_at, &s, a.zip64) ? 1 : 0;
+  restore_file_position(s);
+  a.directory_end_offset = a.has_zip64 ? a.zip64.record_offset : a.end_record_offset;
+  if (!a.has_zip64) return;
+  using zipfmt::zip64_marker16;
+  using zipfmt::zip64_marker32;
+  EndRecord& e = a.end;
+  const Zip64EndRecord& z = a.zip64.record;
+  if (e.this_disk == zip64_marker16) e.this_disk = z.this_disk;
+  if (e.dir_start_disk == zip64_marker16) e.dir_start_disk = z.dir_start_disk;
+  if (e.entries_this_disk == zip64_marker16) e.entries_this_disk = z.entries_this_disk;
+  if (e.entries_total == zip64_marker16) e.entries_total = z.entries_total;
+  if (e.dir_size == zip64_marker32) e.dir_size = z.dir_size;
+  if (e.dir_offset == zip64_marker32) e.dir_offset = z.dir_offset;
 }
 
 void fill_end_record(EngineState& s, const std::uint8_t* b) {
@@ -118,7 +157,10 @@ EngineResult find_end_record(EngineState& s, std::int64_t search_length) {
   std::uint8_t record[zipfmt::end_record_size];
   if (read_block(s, record, sizeof record) < static_cast<int>(sizeof record)) return unexpected_end;
   fill_end_record(s, record);
-  a.expected_end_offset = static_cast<std::int64_t>(a.end.dir_offset) + a.end.dir_size;
+  read_zip64_records(s);
+  // As stated, for the report; values no file can hold are refused before
+  // the reader uses them (process_archive).
+  a.expected_end_offset = static_cast<std::int64_t>(a.end.dir_offset + a.end.dir_size);
   return ok;
 }
 
@@ -210,25 +252,36 @@ EngineResult process_archive(EngineState& s, int last_chance) {
     return unsupported_archive;
   }
 
-  std::uint32_t dir_offset = e.dir_offset;
-  a.prefix_bytes = a.end_record_offset - a.expected_end_offset;
+  // A zip64 record may state any 64-bit offset and size. Those that no file
+  // can hold would overflow the reader's offset sums (offset + prefix), so
+  // they are refused here; the classic record's 32-bit fields never reach
+  // the limit.
+  std::uint64_t end_offset = 0;
+  if (__builtin_add_overflow(a.end.dir_offset, a.end.dir_size, &end_offset) || end_offset > stated_offset_limit) {
+    std::fprintf(stderr, "error [%s]:  central directory offset or size out of range\n  zipfile corrupt.\n",
+                 name);
+    close_archive(s);
+    return corrupt_archive;
+  }
+  std::uint64_t dir_offset = e.dir_offset;
+  a.prefix_bytes = a.directory_end_offset - a.expected_end_offset;
   if (a.prefix_bytes < 0) {
-    std::fprintf(stderr, "error [%s]:  missing %ld bytes in zipfile\n  (attempting to process anyway)\n",
-                 name, static_cast<long>(-a.prefix_bytes));
+    std::fprintf(stderr, "error [%s]:  missing %lld bytes in zipfile\n  (attempting to process anyway)\n",
+                 name, -static_cast<long long>(a.prefix_bytes));
     result = format_error;
   } else if (a.prefix_bytes > 0) {
     if (e.dir_offset == 0 && e.dir_size != 0) {
       std::fprintf(stderr, "error [%s]:  NULL central directory offset\n  (attempting to process anyway)\n",
                    name);
-      dir_offset = static_cast<std::uint32_t>(a.prefix_bytes);
+      dir_offset = static_cast<std::uint64_t>(a.prefix_bytes);
       a.end.dir_offset = dir_offset;
       a.prefix_bytes = 0;
       result = format_error;
     } else {
       std::fprintf(stderr,
-                   "warning [%s]:  extra %ld bytes at beginning or within zipfile\n"
+                   "warning [%s]:  extra %lld bytes at beginning or within zipfile\n"
                    "  (attempting to process anyway)\n",
-                   name, static_cast<long>(a.prefix_bytes));
+                   name, static_cast<long long>(a.prefix_bytes));
       result = warning;
     }
   }
@@ -246,7 +299,7 @@ EngineResult process_archive(EngineState& s, int last_chance) {
   // Find the central directory; when it is not where the stated offsets put
   // it, try again without the prefix correction (the directory size was
   // stated too long).
-  if (const EngineResult r = seek_archive(s, dir_offset); r != ok) {
+  if (const EngineResult r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
     close_archive(s);
     return r;
   }
@@ -258,7 +311,7 @@ EngineResult process_archive(EngineState& s, int last_chance) {
   if (n < 4 || !is_signature(a.signature.data(), a.central_signature)) {
     std::int64_t old_prefix = a.prefix_bytes;
     a.prefix_bytes = 0;
-    if (const EngineResult r = seek_archive(s, dir_offset); r != ok) {
+    if (const EngineResult r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
       close_archive(s);
       return r;
     }
@@ -271,12 +324,12 @@ EngineResult process_archive(EngineState& s, int last_chance) {
     }
     std::fprintf(stderr,
                  "error [%s]:  reported length of central directory is\n"
-                 "  %ld bytes too long (Atari STZIP zipfile?  R.T.Venn ZIPSPLIT 1.1\n"
+                 "  %lld bytes too long (Atari STZIP zipfile?  R.T.Venn ZIPSPLIT 1.1\n"
                  "  zipfile?).  Compensating...\n",
-                 name, static_cast<long>(-old_prefix));
+                 name, -static_cast<long long>(old_prefix));
     result = format_error;
   }
-  if (const EngineResult r = seek_archive(s, dir_offset); r != ok) {
+  if (const EngineResult r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
     close_archive(s);
     return r;
   }

@@ -90,8 +90,10 @@ int read_block(EngineState& s, void* buffer, unsigned count) {
 
 EngineResult seek_archive(EngineState& s, std::int64_t offset) {
   InputState& in = s.in;
-  std::int64_t r = offset + s.archive.prefix_bytes;
-  if (r < 0) {
+  // Member offsets from zip64 fields are arbitrary 64-bit values: a sum that
+  // overflows lies before the file's start or past any file's end alike.
+  std::int64_t r = 0;
+  if (__builtin_add_overflow(offset, s.archive.prefix_bytes, &r) || r < 0) {
     std::fprintf(stderr, "error [%s]:  attempt to seek before beginning of zipfile\n%s",
                  s.archive.current_archive, advice_text);
     return corrupt_archive;
@@ -169,6 +171,9 @@ EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode) 
         return unexpected_end;
       }
       name[n] = '\0';
+      // The bytes as stored, before any change: the Unicode path field's CRC is of them.
+      std::memcpy(s.member.stored_name.data(), name, static_cast<std::size_t>(n));
+      s.member.stored_name_length = static_cast<unsigned>(n);
       const MemberInfo* m = s.member.current_member;
       if (m != nullptr && (m->flags & member_lowercase)) {
         for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));

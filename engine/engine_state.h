@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "engine/names_state.h"
 #include "engine/reports/report_state.h"
 #include "engine/wildcard_state.h"
+#include "engine/zip64_records.h"
 #include "platform/sys_file.h"
 
 struct EngineHooks;  // installer call-backs (engine/engine_hooks.h)
@@ -74,17 +76,23 @@ struct ArgLists {
   int exclusion_count = 0;
 };
 
+// The end record's values; a field that holds its zip64 marker in the
+// classic record has the zip64 end record's value instead.
 struct EndRecord {
-  std::uint16_t this_disk = 0;
-  std::uint16_t dir_start_disk = 0;
-  std::uint16_t entries_this_disk = 0;
-  std::uint16_t entries_total = 0;
-  std::uint32_t dir_size = 0;
-  std::uint32_t dir_offset = 0;
+  std::uint32_t this_disk = 0;
+  std::uint32_t dir_start_disk = 0;
+  std::uint64_t entries_this_disk = 0;
+  std::uint64_t entries_total = 0;
+  std::uint64_t dir_size = 0;    // bytes
+  std::uint64_t dir_offset = 0;  // archive offset, as stated
   std::uint16_t comment_length = 0;
 };
 
 // The archive being processed (process_archive).
+// Stated directory offsets and sizes at or above this no file can hold (the
+// reader's offset sums stay inside 64-bit signed arithmetic below it).
+inline constexpr std::uint64_t stated_offset_limit = std::uint64_t{1} << 62;
+
 struct ArchiveState {
   const char* current_archive = nullptr;  // name being processed
   sys::FileHandle archive_fd;             // open from open_archive to the end of process_archive
@@ -92,6 +100,9 @@ struct ArchiveState {
   EndRecord end;
   std::int64_t end_record_offset = 0;     // file offset of the end record's signature
   std::int64_t expected_end_offset = 0;   // directory offset + directory size, as stated
+  std::int64_t directory_end_offset = 0;  // where the directory really ends: the zip64 end record, else the end record
+  int has_zip64 = 0;                      // the archive has a zip64 locator and end record (zip64)
+  Zip64Records zip64;                     // valid when has_zip64; set by find_end_record
   std::int64_t prefix_bytes = 0;          // bytes in front of (negative: missing from) the archive
   int end_record_missing = 0;             // set once, never cleared in a program run
   std::array<std::uint8_t, 4> local_signature{};
@@ -108,6 +119,8 @@ struct InputState {
   long input_left = 0;                           // unread bytes at input_pos (signed)
   std::int64_t buffer_file_offset = 0;           // file offset of input_buffer[0]
   long compressed_left = 0;                      // member bytes not yet taken by read_byte
+  std::int64_t compressed_reserve = 0;           // bytes beyond what `long` holds (32-bit long): moved
+                                                 // into compressed_left when it runs out
   std::uint32_t bit_buffer = 0;                  // read_bits accumulator, LSB first
   int bit_count = 0;                             // may go negative when data ran out
   std::uint8_t input_exhausted = 0;
@@ -123,15 +136,24 @@ struct CentralHeader {
   std::uint16_t time = 0;
   std::uint16_t date = 0;
   std::uint32_t crc = 0;
-  std::uint32_t compressed_size = 0;
-  std::uint32_t uncompressed_size = 0;
+  std::uint64_t compressed_size = 0;    // zip64 value where the header holds 0xFFFFFFFF
+  std::uint64_t uncompressed_size = 0;  // likewise
   std::uint16_t name_length = 0;
   std::uint16_t extra_length = 0;
   std::uint16_t comment_length = 0;
-  std::uint16_t disk_start = 0;
+  std::uint32_t disk_start = 0;         // zip64 value where the header holds 0xFFFF
   std::uint16_t internal_attr = 0;
   std::uint32_t external_attr = 0;
-  std::uint32_t local_offset = 0;
+  std::uint64_t local_offset = 0;       // zip64 value where the header holds 0xFFFFFFFF
+  std::uint8_t zip64_fields = 0;        // Zip64Field bits: fields whose value came from the zip64 block
+};
+
+// CentralHeader::zip64_fields: the header held the field's zip64 marker.
+enum Zip64Field : std::uint8_t {
+  zip64_uncompressed_size = 0x01,
+  zip64_compressed_size = 0x02,
+  zip64_local_offset = 0x04,
+  zip64_disk_start = 0x08,
 };
 
 struct LocalHeader {
@@ -142,8 +164,8 @@ struct LocalHeader {
   std::uint16_t time = 0;
   std::uint16_t date = 0;
   std::uint32_t crc = 0;
-  std::uint32_t compressed_size = 0;
-  std::uint32_t uncompressed_size = 0;
+  std::uint64_t compressed_size = 0;    // zip64 value where the header holds 0xFFFFFFFF
+  std::uint64_t uncompressed_size = 0;  // likewise
   std::uint16_t name_length = 0;
   std::uint16_t extra_length = 0;
 };
@@ -159,12 +181,15 @@ enum MemberFlag : std::uint8_t {
 };
 
 struct MemberInfo {
-  std::uint32_t local_offset = 0;     // archive offset of the local header (before prefix_bytes)
-  std::uint32_t compressed_size = 0;  // from the central header
-  std::uint32_t crc = 0;              // from the central header
+  std::uint64_t local_offset = 0;     // archive offset of the local header (before prefix_bytes)
+  std::uint64_t compressed_size = 0;  // from the central header
+  std::uint64_t uncompressed_size = 0;  // from the central header: what the member must decode to
+  std::uint32_t crc = 0;                // from the central header
   int host = 0;                       // host byte, 12 for any value above 11
   std::uint32_t file_attributes = 0;  // low byte of external attributes | 0x20
+  std::uint16_t unix_mode = 0;        // upper 16 bits of external attributes (Unix hosts)
   std::uint8_t flags = 0;             // MemberFlag bits
+  std::array<char, member_name_size> central_name{};  // the name as listed and selected; the member keeps it
 };
 
 // Member level (extract_members and its helpers).
@@ -174,9 +199,11 @@ struct MemberState {
   std::array<MemberInfo, member_batch_size> member_batch{};
   MemberInfo* current_member = nullptr;
   std::array<char, member_name_size> member_name{};  // member name, then its output path
+  std::array<std::uint8_t, member_name_size> stored_name{};  // the name as the header stores it (read_string_field)
+  unsigned stored_name_length = 0;
   std::unique_ptr<std::uint8_t[]> extra_field;       // current extra field
   unsigned extra_field_length = 0;
-  std::uint32_t expected_output_size = 0;
+  std::uint64_t expected_output_size = 0;
   std::array<char, answer_size> answer{};  // replies to the engine's terminal questions
   int option_files_yes = 0;                // installer's answer, kept for the program run
   int option_files_no = 0;
@@ -196,6 +223,9 @@ struct OutputState {
   int new_output_file = 0;
   int last_was_cr = 0;
   int disk_full_state = 0;  // 0 fine, 1 continue after a failed write, 2 stop
+  std::uint64_t decoded_count = 0;  // bytes the member decoded to (before line-end conversion), by flush_output
+  volatile std::sig_atomic_t member_in_progress = 0;  // 1 while a member's output is open and unfinished;
+                                                       // read by the interrupt handler
   long used_compressed = 0; // compressed bytes explode used
 };
 

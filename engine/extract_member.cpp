@@ -20,6 +20,7 @@
 #include "engine/methods/unreduce.h"
 #include "engine/methods/unshrink.h"
 #include "engine/output_stream.h"
+#include "engine/printable_name.h"
 #include "engine/zip_format.h"
 #include "platform/sys_fsops.h"
 
@@ -75,22 +76,22 @@ void copy_stored(EngineState& s) {
 // (after the progress line) otherwise.
 void report_method_error(const EngineState& s, const char* short_text, const char* long_text) {
   if (s.opt.quiet)
-    std::fprintf(stderr, "  error:  %s%s\n", short_text, s.member.member_name.data());
+    std::fprintf(stderr, "  error:  %s%s\n", short_text, PrintableName(s.member.member_name.data()).c_str());
   else
     std::fprintf(stderr, "\n  error:  %s\n", long_text);
 }
 
 EngineResult explode_size_message(const EngineState& s) {
-  const unsigned long compressed = s.member.local.compressed_size;
-  const long used = s.out.used_compressed;
-  const bool enough = static_cast<long long>(compressed) >= static_cast<long long>(used);
+  const auto compressed = static_cast<unsigned long long>(s.member.local.compressed_size);
+  const long long used = s.out.used_compressed;
+  const bool enough = used < 0 || compressed >= static_cast<unsigned long long>(used);
   const bool q = s.opt.quiet != 0;
   std::fprintf(stderr,
-               "%s  %s:  %ld bytes required to uncompress to %lu bytes;\n       %s   supposed to require %lu "
+               "%s  %s:  %lld bytes required to uncompress to %llu bytes;\n       %s   supposed to require %llu "
                "bytes%s%s%s\n",
                q ? "" : "\n", enough ? "warning" : "error", used,
-               static_cast<unsigned long>(s.member.local.uncompressed_size), enough ? "  " : "", compressed,
-               q ? " [" : "", q ? s.member.member_name.data() : "", q ? "]" : ".");
+               static_cast<unsigned long long>(s.member.local.uncompressed_size), enough ? "  " : "", compressed,
+               q ? " [" : "", q ? PrintableName(s.member.member_name.data()).c_str() : "", q ? "]" : ".");
   return enough ? warning : format_error;
 }
 
@@ -175,26 +176,51 @@ EngineResult open_output_file(EngineState& s) {
   s.out.output_owner.reset(sys::create_write(path));
   s.out.output_file = s.out.output_owner.get();
   if (!s.out.output_owner.valid()) {
-    std::fprintf(stderr, "\nerror:  cannot create %s\n", path);
+    std::fprintf(stderr, "\nerror:  cannot create %s\n", PrintableName(path).c_str());
     return disk_full;
   }
   return ok;
 }
 
+namespace {
+
+// True when the member decoded to another size than its header states (the
+// member loop has put the central directory's size there for a member that
+// keeps its sizes behind the data, and reported a local size that differs
+// from the central one).
+bool size_contradicted(const EngineState& s) {
+  return s.out.decoded_count != s.member.local.uncompressed_size;
+}
+
+// Output closed (a file also gets its time and attributes), the member no
+// longer in progress.
+void end_member_output(EngineState& s, bool to_file) {
+  if (to_file) {
+    finish_output_file(s);
+  } else {
+    s.out.output_file = -1;
+    if (s.opt.to_stdout) std::fflush(stdout);
+  }
+  s.out.member_in_progress = 0;
+}
+
+}  // namespace
+
 EngineResult extract_or_test_member(EngineState& s) {
   InputState& in = s.in;
   OutputState& out = s.out;
-  const char* name = s.member.member_name.data();
+  const PrintableName name(s.member.member_name.data());
   in.bit_count = 0;
   in.bit_buffer = 0;
   in.input_exhausted = 0;
   out.new_output_file = 1;
   out.running_crc = 0xFFFFFFFFu;
+  out.decoded_count = 0;
 
   const bool to_file = !s.opt.test_only && !s.opt.to_stdout;
   if (s.opt.test_only) {
     if (s.opt.quiet == 0) {
-      std::printf("%11s: %-22s  %s%s", "testing", name, "", "");
+      std::printf("%11s: %-22s  %s%s", "testing", name.c_str(), "", "");
       std::fflush(stdout);
     }
   } else if (s.opt.to_stdout) {
@@ -205,47 +231,57 @@ EngineResult extract_or_test_member(EngineState& s) {
   } else if (EngineResult r = open_output_file(s); r != ok) {
     return r;
   }
+  out.member_in_progress = s.opt.test_only ? 0 : 1;
 
   const char* verb = method_verb(s.member.local.method);
   if (verb != nullptr && !s.opt.test_only && s.opt.quiet == 0) {
-    std::printf("%11s: %-22s  %s%s", verb, name, type_mark(s), s.opt.to_stdout ? "\n" : "");
+    std::printf("%11s: %-22s  %s%s", verb, name.c_str(), type_mark(s), s.opt.to_stdout ? "\n" : "");
     std::fflush(stdout);
   }
   bool known = true;
   EngineResult result = run_method(s, known);
   if (!known) {
-    std::fprintf(stderr, "%s:  unknown compression method\n", name);
+    std::fprintf(stderr, "%s:  unknown compression method\n", name.c_str());
     out.output_owner.reset();
     out.output_file = -1;
+    out.member_in_progress = 0;
     return warning;
   }
 
-  if (out.disk_full_state != 0) {
-    if (out.disk_full_state > 1) {
-      out.output_owner.reset();
-      out.output_file = -1;
-      return disk_full;
-    }
-    result = warning;
-  }
-  if (to_file) {
-    finish_output_file(s);
-  } else {
+  if (out.disk_full_state > 1) {
+    out.output_owner.reset();
     out.output_file = -1;
-    if (s.opt.to_stdout) std::fflush(stdout);
+    out.member_in_progress = 0;
+    return disk_full;
+  }
+  end_member_output(s, to_file);
+  if (out.disk_full_state != 0) {
+    // Going on after a write error: what was written is kept, and said to be
+    // incomplete rather than damaged.
+    std::fprintf(stderr, "error:  %s is incomplete (write error)\n", name.c_str());
+    return disk_full;
   }
   if (result > warning) return result;  // a failed member gets no CRC check
 
   out.running_crc = ~out.running_crc;
-  if (out.running_crc != s.member.local.crc) {
-    if (s.opt.quiet) std::fprintf(stderr, "%-22s ", name);
+  const bool crc_matches = out.running_crc == s.member.local.crc;
+  if (!crc_matches) {
+    if (s.opt.quiet) std::fprintf(stderr, "%-22s ", name.c_str());
     std::fprintf(stderr, " bad CRC %08lx  (should be %08lx)\n", static_cast<unsigned long>(out.running_crc),
                  static_cast<unsigned long>(s.member.local.crc));
     std::fflush(stderr);
     result = format_error;
-  } else if (s.opt.test_only) {
+  }
+  if (size_contradicted(s)) {
+    if (s.opt.quiet) std::fprintf(stderr, "%-22s ", name.c_str());
+    std::fprintf(stderr, " warning:  size %llu bytes, stated %llu\n",
+                 static_cast<unsigned long long>(out.decoded_count),
+                 static_cast<unsigned long long>(s.member.local.uncompressed_size));
+    std::fflush(stderr);
+    result = worse(result, warning);
+  } else if (crc_matches && s.opt.test_only) {
     if (s.opt.quiet == 0) std::printf(" OK\n");
-  } else if (s.opt.quiet == 0 && result == ok) {
+  } else if (crc_matches && s.opt.quiet == 0 && result == ok) {
     std::printf("\n");
   }
   return result;

@@ -29,9 +29,13 @@
 
 #include "engine/archive_reader.h"
 #include "engine/engine_hooks.h"
+#include "engine/entry_overlap.h"
 #include "engine/extract_member.h"
 #include "engine/file_times.h"
+#include "engine/input.h"
+#include "engine/member_fields.h"
 #include "engine/names_map.h"
+#include "engine/printable_name.h"
 #include "engine/wildcard.h"
 #include "engine/zip_format.h"
 #include "engine/zipdir.h"
@@ -130,6 +134,35 @@ bool confirm_overwrite(EngineState& s) {
   return true;
 }
 
+// What is already at the output path may refuse the member: a directory, a
+// symbolic link (never followed: it could lead anywhere), a FIFO or device
+// (opening one for writing could hang or reach hardware), or the archive
+// being read, under its own name or another. True when the path is free for
+// a file.
+bool output_path_is_free(EngineState& s) {
+  const char* path = s.member.member_name.data();
+  const char* why = nullptr;
+  switch (sys::path_kind(path)) {
+    case sys::PathKind::missing:
+      return true;
+    case sys::PathKind::directory:
+      why = "a directory is in the way";
+      break;
+    case sys::PathKind::link:
+      why = "a symbolic link is in the way (links are not followed)";
+      break;
+    case sys::PathKind::other:
+      why = "a FIFO or device is in the way";
+      break;
+    case sys::PathKind::regular:
+      if (!sys::is_same_file(s.archive.archive_fd.get(), path)) return true;
+      why = "that is the archive being read";
+      break;
+  }
+  std::fprintf(stderr, "error:  cannot create %s:  %s; member not extracted\n", PrintableName(path).c_str(), why);
+  return false;
+}
+
 // Output path and overwrite decision; true when the member is to be written.
 bool prepare_output(EngineState& s, EngineResult& result) {
   const EngineOptions& o = s.opt;
@@ -137,11 +170,15 @@ bool prepare_output(EngineState& s, EngineResult& result) {
   if (s.names.name_made_safe) result = worse(result, warning);
   if (r == map_created_directory || r == map_leave) return false;
   if (r == map_volume_label) {
-    std::fprintf(stderr, "   skipping: %-22s  %svolume label\n", s.member.member_name.data(),
+    std::fprintf(stderr, "   skipping: %-22s  %svolume label\n", PrintableName(s.member.member_name.data()).c_str(),
                  o.volume_labels ? "hard disk " : "");
     return false;
   }
   if (r > map_caution) {
+    result = worse(result, format_error);
+    return false;
+  }
+  if (!output_path_is_free(s)) {
     result = worse(result, format_error);
     return false;
   }
@@ -159,13 +196,15 @@ bool prepare_output(EngineState& s, EngineResult& result) {
   return confirm_overwrite(s);
 }
 
-void print_bad_offset(int member_number, const char* what, long position) {
-  std::fprintf(stderr, "file #%d:  bad zipfile offset (%s):  %ld\n", member_number, what, position);
+void print_bad_offset(int member_number, const char* what, std::int64_t position) {
+  std::fprintf(stderr, "file #%d:  bad zipfile offset (%s):  %lld\n", member_number, what,
+               static_cast<long long>(position));
 }
 
 // Messages of a header field result above 1.
 void report_field(const EngineState& s, int which, const char* where) {
-  const char* name = s.member.member_name.data();
+  const PrintableName printable(s.member.member_name.data());
+  const char* name = printable.c_str();
   if (which == 0) std::fprintf(stderr, "%s:  bad filename length (%s)\n", name, where);
   if (which == 1) std::fprintf(stderr, "%s:  bad extra field length (%s)\n", name, where);
   if (which == 2) std::fprintf(stderr, "\n%s:  bad file comment length\n", name);
@@ -174,8 +213,10 @@ void report_field(const EngineState& s, int which, const char* where) {
 enum class Walk { go_on, stop };
 
 // One central header into the batch; `added` tells whether it was selected.
-Walk read_central_entry(EngineState& s, unsigned position, EngineResult& result, unsigned& skipped, bool& added,
-                        std::uint8_t* pattern_matched, std::uint8_t* exclusion_matched) {
+// An entry marked `overlapping` (entry_overlap.h) is refused when selected.
+Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, EngineResult& result,
+                        unsigned& skipped, bool& added, std::uint8_t* pattern_matched,
+                        std::uint8_t* exclusion_matched) {
   MemberState& ms = s.member;
   added = false;
   if (const EngineResult r = zipdir_next_header(s, position, ZipdirWalk::extraction); r != ok) {
@@ -197,6 +238,20 @@ Walk read_central_entry(EngineState& s, unsigned position, EngineResult& result,
       return Walk::stop;
     }
   }
+  member_name_finish(s, c.flags);
+  if (const EngineResult r = central_apply_zip64(s); r != ok) {
+    result = worse(result, r);
+    return Walk::go_on;
+  }
+
+  // A NUL inside the stored name ends it early: the member goes on under the
+  // shorter name, but not silently.
+  const unsigned stored_length = c.name_length < member_name_size - 1 ? c.name_length : member_name_size - 1;
+  if (std::strlen(ms.member_name.data()) < stored_length) {
+    std::fprintf(stderr, "warning:  %s:  stored name holds a NUL byte; the name ends there\n",
+                 PrintableName(ms.member_name.data()).c_str());
+    result = worse(result, warning);
+  }
 
   bool candidate = s.opt.all_members != 0;
   if (!candidate) {
@@ -210,11 +265,19 @@ Walk read_central_entry(EngineState& s, unsigned position, EngineResult& result,
       candidate = x < 0;
     }
   }
+  if (candidate && overlapping) {
+    std::fprintf(stderr, "error:  %s:  its data overlaps another entry's; not extracted\n",
+                 PrintableName(ms.member_name.data()).c_str());
+    result = worse(result, format_error);
+    candidate = false;
+  }
   if (candidate) {
-    if (select_member(s))
+    if (select_member(s)) {
       added = true;
-    else
+      ms.current_member->central_name = ms.member_name;
+    } else {
       ++skipped;
+    }
   }
   return Walk::go_on;
 }
@@ -225,24 +288,24 @@ enum class Next { member, stop_archive };
 Next process_member(EngineState& s, int member_number, EngineResult& result, EngineResult& stop_result) {
   MemberState& ms = s.member;
   ArchiveState& a = s.archive;
-  const std::int64_t local_offset = ms.current_member->local_offset;
+  const auto local_offset = static_cast<std::int64_t>(ms.current_member->local_offset);
   EngineResult r = seek_archive(s, local_offset);
   if (r == corrupt_archive) {
     result = corrupt_archive;
     return Next::member;
   }
   if (r != ok) {
-    print_bad_offset(member_number, "lseek", static_cast<long>(s.in.buffer_file_offset));
+    print_bad_offset(member_number, "lseek", s.in.buffer_file_offset);
     result = corrupt_archive;
     return Next::member;
   }
   if (read_block(s, a.signature.data(), 4) <= 0) {
-    print_bad_offset(member_number, "EOF", static_cast<long>(local_offset + a.prefix_bytes));
+    print_bad_offset(member_number, "EOF", local_offset + a.prefix_bytes);
     result = corrupt_archive;
     return Next::member;
   }
   if (!is_signature(a.signature, zipfmt::local_sig_bytes)) {
-    print_bad_offset(member_number, "local header sig", static_cast<long>(local_offset + a.prefix_bytes));
+    print_bad_offset(member_number, "local header sig", local_offset + a.prefix_bytes);
     result = format_error;
     if (member_number == 0) {
       std::fprintf(stderr, "  (attempting to re-compensate)\n");
@@ -253,12 +316,12 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
         return Next::stop_archive;
       }
       if (read_block(s, a.signature.data(), 4) <= 0) {
-        print_bad_offset(member_number, "EOF", static_cast<long>(local_offset));
+        print_bad_offset(member_number, "EOF", local_offset);
         result = corrupt_archive;
         return Next::member;
       }
       if (!is_signature(a.signature, zipfmt::local_sig_bytes)) {
-        print_bad_offset(member_number, "local header sig", static_cast<long>(local_offset));
+        print_bad_offset(member_number, "local header sig", local_offset);
         result = corrupt_archive;
         return Next::member;
       }
@@ -279,6 +342,24 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
       report_field(s, i, "local");
       return Next::member;
     }
+  }
+  member_name_finish(s, ms.local.flags);
+  local_apply_zip64(s);
+  // The member goes by the name that was listed and selected: the central
+  // directory's. A different local name is reported, never used.
+  if (std::strcmp(ms.member_name.data(), ms.current_member->central_name.data()) != 0) {
+    std::fprintf(stderr, "warning:  %s:  local header names it %s; the central directory's name is used\n",
+                 PrintableName(ms.current_member->central_name.data()).c_str(),
+                 PrintableName(ms.member_name.data()).c_str());
+    result = worse(result, warning);
+    ms.member_name = ms.current_member->central_name;
+  }
+  if ((ms.local.flags & zipfmt::flag_data_descriptor) == 0 &&
+      ms.local.uncompressed_size != ms.current_member->uncompressed_size) {
+    std::fprintf(stderr, "warning:  %s:  local header states %llu bytes, central directory %llu\n",
+                 PrintableName(ms.member_name.data()).c_str(), static_cast<unsigned long long>(ms.local.uncompressed_size),
+                 static_cast<unsigned long long>(ms.current_member->uncompressed_size));
+    result = worse(result, warning);
   }
   if (!s.opt.test_only && !s.opt.to_stdout && !prepare_output(s, result)) return Next::member;
   s.out.disk_full_state = 0;
@@ -313,7 +394,7 @@ EngineResult extract_members(EngineState& s) {
   MemberState& ms = s.member;
   InputState& in = s.in;
   EngineResult result = ok;
-  unsigned remaining = s.archive.end.entries_total;
+  std::uint64_t remaining = s.archive.end.entries_total;
   int batch = 0;
   unsigned skipped = 0;
   int member_number = -1;
@@ -328,14 +409,18 @@ EngineResult extract_members(EngineState& s) {
     exclusion_matched.reset(new (std::nothrow)
                                 std::uint8_t[static_cast<std::size_t>(s.args.exclusion_count)]());
 
+  const OverlapFlags overlapping = find_overlapping_entries(s);
+  std::uint64_t entry = 0;
+
   while (remaining > 0) {
     unsigned j = 0;
     while (remaining > 0 && j < member_batch_size) {
       --remaining;
       ms.current_member = &ms.member_batch[j];
       bool added = false;
-      if (read_central_entry(s, j, result, skipped, added, pattern_matched.get(), exclusion_matched.get()) ==
-          Walk::stop) {
+      const bool refused = overlapping.overlaps(entry++);
+      if (read_central_entry(s, j, refused, result, skipped, added, pattern_matched.get(),
+                             exclusion_matched.get()) == Walk::stop) {
         remaining = 0;
         break;
       }
@@ -384,7 +469,8 @@ EngineResult extract_members(EngineState& s) {
 bool select_member(EngineState& s) {
   const CentralHeader& c = s.member.central;
   MemberInfo& m = *s.member.current_member;
-  const char* name = s.member.member_name.data();
+  const PrintableName printable(s.member.member_name.data());
+  const char* name = printable.c_str();
   std::uint8_t flags = m.flags & (member_lowercase | member_volume_label);
   if (c.flags & zipfmt::flag_encrypted) flags |= member_encrypted;
   if (c.flags & zipfmt::flag_data_descriptor) flags |= member_data_descriptor;
@@ -394,6 +480,7 @@ bool select_member(EngineState& s) {
   m.flags = flags;
   m.crc = c.crc;
   m.compressed_size = c.compressed_size;
+  m.uncompressed_size = c.uncompressed_size;
 
   if (c.host_needed == zipfmt::host_vms) {
     if (c.version_needed > 42) {
@@ -408,9 +495,10 @@ bool select_member(EngineState& s) {
         std::clearerr(stdin);
       if (s.member.answer[0] != 'y' && s.member.answer[0] != 'Y') return false;
     }
-  } else if (c.version_needed > 20) {
+  } else if (c.version_needed > zipfmt::version_zip64) {
     std::fprintf(stderr, "   skipping: %-22s  need %s compat. v%u.%u (can do v%u.%u)\n", name, "PK",
-                 c.version_needed / 10u, c.version_needed % 10u, 2u, 0u);
+                 c.version_needed / 10u, c.version_needed % 10u, zipfmt::version_zip64 / 10u,
+                 zipfmt::version_zip64 % 10u);
     return false;
   }
   if (c.method > zipfmt::method_imploded && c.method != zipfmt::method_deflated) {
@@ -441,14 +529,14 @@ EngineResult read_local_header(EngineState& s) {
   l.uncompressed_size = read_le32(&b[zipfmt::lh_uncompressed_size]);
   l.name_length = static_cast<std::uint16_t>(read_le16(&b[zipfmt::lh_name_length]));
   l.extra_length = static_cast<std::uint16_t>(read_le16(&b[zipfmt::lh_extra_length]));
-  s.in.compressed_left = static_cast<long>(l.compressed_size);
-  s.member.expected_output_size = l.uncompressed_size;
   if (l.flags & zipfmt::flag_data_descriptor) {
     // Sizes and CRC follow the data: the central directory's are the real ones.
     l.crc = s.member.current_member->crc;
     l.compressed_size = s.member.current_member->compressed_size;
-    s.in.compressed_left = static_cast<long>(l.compressed_size);
+    l.uncompressed_size = s.member.current_member->uncompressed_size;
   }
+  set_compressed_left(s, l.compressed_size);
+  s.member.expected_output_size = l.uncompressed_size;
   return ok;
 }
 
@@ -463,4 +551,5 @@ ExistingFile check_existing(EngineState& s, const char* path) {
 
 void member_file_attributes(EngineState& s) {
   s.member.current_member->file_attributes = (s.member.central.external_attr | 0x20u) & 0xFFu;
+  s.member.current_member->unix_mode = static_cast<std::uint16_t>(s.member.central.external_attr >> 16);
 }

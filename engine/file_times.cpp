@@ -6,11 +6,16 @@
 // conversion. The file is closed first and reopened to set its last-write
 // time (creation and access times stay as they are), and only then are the
 // attributes applied, so a read-only member is still writable while its time
-// is set. Nothing here changes a member's result: a time or attribute that
+// is set. Where files have POSIX permission bits, a member made on Unix gets
+// its own (see unix_mode.h); every other member gets the MS-DOS attribute
+// mapping. Nothing here changes a member's result: a time or attribute that
 // cannot be set leaves the file as written, after a message.
 #include "engine/file_times.h"
 
 #include <cstdio>
+
+#include "engine/unix_mode.h"
+#include "engine/zip_format.h"
 
 bool member_file_time(EngineState& s, sys::FileTime& out) {
   sys::FileTime local;
@@ -45,8 +50,15 @@ void finish_output_file(EngineState& s) {
     case sys::SetTimeStep::done:
       break;
   }
-  const unsigned attributes =
-      s.member.current_member != nullptr ? s.member.current_member->file_attributes : 0x20;
+  const MemberInfo* m = s.member.current_member;
+  if (m != nullptr && m->host == zipfmt::host_unix && sys::unix_permissions_supported()) {
+    if (const auto mode = unix_permissions(static_cast<std::uint32_t>(m->unix_mode) << 16, sys::file_creation_mask())) {
+      error = sys::set_unix_permissions(path, *mode);
+      if (error != 0) std::fprintf(stderr, "\nwarning (%d): could not set file attributes\n", error);
+      return;
+    }
+  }
+  const unsigned attributes = m != nullptr ? m->file_attributes : 0x20;
   error = sys::set_dos_attributes(path, attributes & 0x7F);
   if (error != 0) std::fprintf(stderr, "\nwarning (%d): could not set file attributes\n", error);
 }

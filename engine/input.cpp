@@ -1,6 +1,26 @@
 // Byte and bit readers of the compressed data (see input.h).
 #include "engine/input.h"
 
+#include <algorithm>
+#include <limits>
+
+void set_compressed_left(EngineState& s, std::uint64_t count) {
+  constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<long>::max());
+  count = std::min(count, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+  const std::uint64_t now = std::min(count, most);
+  s.in.compressed_left = static_cast<long>(now);
+  s.in.compressed_reserve = static_cast<std::int64_t>(count - now);
+}
+
+bool take_compressed_reserve(InputState& in) {
+  if (in.compressed_reserve <= 0) return false;
+  constexpr auto most = static_cast<std::int64_t>(std::numeric_limits<long>::max());
+  const std::int64_t now = std::min(in.compressed_reserve, most);
+  in.compressed_left = static_cast<long>(now);
+  in.compressed_reserve -= now;
+  return true;
+}
+
 int fill_input_buffer(EngineState& s) {
   InputState& in = s.in;
   long n = sys::read(s.archive.archive_fd.get(), in.input_buffer.get(), input_block_size);
@@ -13,6 +33,7 @@ int fill_input_buffer(EngineState& s) {
     // never be reached.
     in.input_left = 0;
     in.compressed_left = -1;
+    in.compressed_reserve = 0;
     return -1;
   }
   in.buffer_file_offset += input_block_size;

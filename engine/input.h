@@ -13,12 +13,23 @@
 // Refills input_buffer from the archive and returns its first byte, or -1.
 [[nodiscard]] int fill_input_buffer(EngineState& s);
 
+// Sets the member's compressed byte count. Where `long` has 32 bits
+// (Windows) a count beyond its range is held partly in compressed_reserve,
+// which read_byte moves into compressed_left whenever that runs out.
+void set_compressed_left(EngineState& s, std::uint64_t count);
+
+// Moves the next part of compressed_reserve into compressed_left; false when
+// nothing is reserved.
+[[nodiscard]] bool take_compressed_reserve(InputState& in);
+
 // The next compressed byte of the current member (0..255), or -1 at its end.
 [[nodiscard]] inline int read_byte(EngineState& s) {
   InputState& in = s.in;
   if (in.compressed_left <= 0) [[unlikely]] {
-    --in.compressed_left;
-    return -1;
+    if (in.compressed_left < 0 || !take_compressed_reserve(in)) {
+      --in.compressed_left;
+      return -1;
+    }
   }
   --in.compressed_left;
   if (--in.input_left >= 0) [[likely]]

@@ -18,12 +18,13 @@
 #include <new>
 
 #include "engine/names_checkdir.h"
+#include "engine/printable_name.h"
 #include "platform/sys_file.h"
 #include "platform/sys_fsops.h"
 
 namespace {
 
-constexpr int name_path_limit = 260;  // the file name is truncated beyond this
+constexpr int name_path_limit = 260;  // a path with its file name beyond this is refused
 constexpr int dir_path_limit = 258;   // a directory path beyond this is refused
 
 void release_build_buffers(NameState& n) {
@@ -47,6 +48,17 @@ EngineResult checkdir_set_root(EngineState& s, char* text) {
   int length = static_cast<int>(std::strlen(text));
   n.extract_root_length = length;
   if (length == 0) return ok;
+  // The root, its "/" and one character must fit the path limit: a root that
+  // leaves no room would have every name cut to nothing, or to a path
+  // outside it. Refused before anything is created, as an option error.
+  const int kept = text[length - 1] == '/' && length > 1 ? length - 1 : length;
+  if (kept + 2 > name_path_limit) {
+    std::fprintf(stderr, "checkdir error:  extraction directory too long (%d characters, at most %d): %s\n", kept,
+                 name_path_limit - 2, PrintableName(text).c_str());
+    std::fflush(stderr);
+    n.extract_root_length = 0;
+    return bad_options;
+  }
   const bool drive = std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
   bool had_slash = false;
   // A lone "/" is the root directory itself: keep it rather than leave nothing.
@@ -126,15 +138,25 @@ EngineResult checkdir_begin(EngineState& s) {
 
 EngineResult checkdir_add_dir(EngineState& s, const char* component) {
   NameState& n = s.names;
-  const char* member = s.member.member_name.data();
+  const PrintableName member(s.member.member_name.data());
   append(n.name_path_end, component);
   if (sys::name_is_acceptable(n.name_path.get()))
     append(n.disk_path_end, component);
   else
     shorten_component(component, &n.disk_path_end);
+  // The component cannot be used: "checkdir error:  <disk path> <why>" and the member is left.
+  auto refuse = [&](const char* why) {
+    std::fprintf(stderr, "checkdir error:  %s %s\n                 unable to process %s.\n",
+                 PrintableName(n.disk_path.get()).c_str(), why, member.c_str());
+    std::fflush(stderr);
+    release_build_buffers(n);
+    return map_error;
+  };
+  // A link below the extraction directory could lead anywhere: never followed.
+  if (sys::path_kind(n.disk_path.get()) == sys::PathKind::link) return refuse("is a symbolic link, not followed");
   const bool too_long = (n.name_path_end - n.name_path.get()) > dir_path_limit;
   auto refuse_too_long = [&] {
-    std::fprintf(stderr, "checkdir error:  path too long: %s\n", n.name_path.get());
+    std::fprintf(stderr, "checkdir error:  path too long: %s\n", PrintableName(n.name_path.get()).c_str());
     std::fflush(stderr);
     release_build_buffers(n);
     return map_path_too_long;
@@ -148,19 +170,14 @@ EngineResult checkdir_add_dir(EngineState& s, const char* component) {
     if (too_long) return refuse_too_long();
     if (sys::make_directory(n.disk_path.get()) != 0) {
       std::fprintf(stderr, "checkdir error:  can't create %s\n                 unable to process %s.\n",
-                   n.disk_path.get(), member);
+                   PrintableName(n.disk_path.get()).c_str(), member.c_str());
       std::fflush(stderr);
       release_build_buffers(n);
       return map_error;
     }
     n.made_directory = 1;
   } else if (!st.is_directory) {
-    std::fprintf(stderr,
-                 "checkdir error:  %s exists but is not directory\n                 unable to process %s.\n",
-                 n.disk_path.get(), member);
-    std::fflush(stderr);
-    release_build_buffers(n);
-    return map_error;
+    return refuse("exists but is not directory");
   }
   if (too_long) return refuse_too_long();
   append(n.name_path_end, "/");
@@ -168,49 +185,45 @@ EngineResult checkdir_add_dir(EngineState& s, const char* component) {
   return ok;
 }
 
-// Characters that would make the path longer than 260 are dropped, each with
-// its warning. The disk path gets the same kept part (or the 8.3 form of the
-// whole name), so the finished path always fits member_name.
+// A name that would make the path longer than 260 characters is refused
+// whole, with one message: a cut name could meet another member's or an
+// existing file. The disk path gets the same name (or its 8.3 form).
 EngineResult checkdir_add_name(EngineState& s, const char* name) {
   NameState& n = s.names;
-  EngineResult result = ok;
-  std::size_t kept = 0;
-  for (const char* c = name; *c != '\0'; ++c) {
-    if (n.name_path_end - n.name_path.get() >= name_path_limit) {
-      *n.name_path_end = '\0';
-      std::fprintf(
-          stderr,
-          "checkdir warning:  path too long; truncating\n                   %s\n                -> %s\n",
-          s.member.member_name.data(), n.name_path.get());
-      std::fflush(stderr);
-      result = map_caution;
-      continue;
-    }
-    *n.name_path_end++ = *c;
-    ++kept;
+  const std::size_t length = std::strlen(name);
+  if (static_cast<std::size_t>(n.name_path_end - n.name_path.get()) + length > name_path_limit) {
+    std::fprintf(stderr, "checkdir error:  path too long: %s%s\n", PrintableName(n.name_path.get()).c_str(),
+                 PrintableName(name).c_str());
+    std::fflush(stderr);
+    release_build_buffers(n);
+    return map_path_too_long;
   }
-  *n.name_path_end = '\0';
+  append(n.name_path_end, name);
   const MemberInfo* m = s.member.current_member;
   const bool label = m != nullptr && (m->flags & member_volume_label) != 0;
-  if (label || sys::name_is_acceptable(n.name_path.get())) {
-    std::memcpy(n.disk_path_end, name, kept);
-    n.disk_path_end += kept;
-    *n.disk_path_end = '\0';
-  } else {
+  if (label || sys::name_is_acceptable(n.name_path.get()))
+    append(n.disk_path_end, name);
+  else
     shorten_component(name, &n.disk_path_end);
-  }
-  return result;
+  return ok;
 }
 
-void checkdir_take_path(EngineState& s, char* out) {
+// The path is never cut: one that does not fit member_name (an 8.3 form can
+// be a character longer than a very short stored component) is refused.
+EngineResult checkdir_take_path(EngineState& s, char* out) {
   NameState& n = s.names;
+  EngineResult result = ok;
   if (n.disk_path) {
-    std::size_t len = std::strlen(n.disk_path.get());
-    if (len > member_name_size - 1) len = member_name_size - 1;
-    std::memcpy(out, n.disk_path.get(), len);
-    out[len] = '\0';
+    const std::size_t len = std::strlen(n.disk_path.get());
+    if (len > member_name_size - 1) {
+      std::fprintf(stderr, "checkdir error:  path too long: %s\n", PrintableName(n.disk_path.get()).c_str());
+      result = map_path_too_long;
+    } else {
+      std::memcpy(out, n.disk_path.get(), len + 1);
+    }
   }
   release_build_buffers(n);
+  return result;
 }
 
 void checkdir_end(EngineState& s) {

@@ -13,7 +13,8 @@
 
 // The extraction directory (-d), modified in place (a trailing '/' is cut);
 // created when missing and create_directories is set. Returns ok,
-// map_leave, map_error or map_no_memory.
+// map_leave, map_error, map_no_memory, or bad_options for a directory that
+// leaves no room for a name within the path limit (nothing is created then).
 [[nodiscard]] EngineResult checkdir_set_root(EngineState& s, char* directory);
 
 // Forgets the extraction directory; end of every run.
@@ -26,12 +27,13 @@ void checkdir_end(EngineState& s);
 // map_path_too_long.
 [[nodiscard]] EngineResult checkdir_add_dir(EngineState& s, const char* component);
 
-// The file-name component: ok, or map_caution when it was cut at 260 characters.
+// The file-name component: ok, or map_path_too_long (after its message) when
+// the path would pass 260 characters; a name is never cut.
 [[nodiscard]] EngineResult checkdir_add_name(EngineState& s, const char* name);
 
 // Copies the finished path into out (member_name_size bytes) and releases the
-// build buffers.
-void checkdir_take_path(EngineState& s, char* out);
+// build buffers: ok, or map_path_too_long when it does not fit (out unchanged).
+[[nodiscard]] EngineResult checkdir_take_path(EngineState& s, char* out);
 
 // Appends the 8.3 form of component at *end and moves *end to its terminating zero.
 void shorten_component(const char* component, char** end);

@@ -9,8 +9,9 @@
 // Every output path stays inside the extraction directory (or the current
 // directory): a leading "/" or "//" is removed, "." and ".." components are
 // dropped (only ".." is worth a warning), and a literal (Ctrl-V) separator cannot smuggle a path into a
-// component. On Windows a backslash is a separator too, drive prefixes
-// ("C:", "C:/") are removed, and components that would open a device (CON,
+// component. On Windows a backslash is a separator too; characters Windows
+// refuses in names (a quoted ":" would open a data stream, a quoted control
+// byte fails) become "_"; and components that would open a device (CON,
 // NUL, COM1, ... with or without an extension) or that Windows would alias by
 // dropping a trailing dot or blank are renamed. A member whose name needed any
 // of this gets one warning naming it, and name_made_safe tells the member loop
@@ -22,6 +23,7 @@
 
 #include "engine/names_checkdir.h"
 #include "engine/names_map.h"
+#include "engine/printable_name.h"
 #include "platform/sys_fsops.h"
 
 namespace {
@@ -81,19 +83,23 @@ bool make_windows_safe(char* component, std::size_t capacity) {
   return changed;
 }
 
-// Skips leading separators and (Windows) drive prefixes; true when any were there.
+// Skips leading separators; true when any were there. A drive prefix needs
+// no skipping: its ":" becomes "_" like every other, so "C:/x" is C_/x and
+// "a:b.txt" a_b.txt on every build.
 bool skip_root_parts(const char*& p) {
   bool skipped = false;
-  for (;;) {
-    if (is_separator(*p)) {
-      ++p;
-    } else if (windows_names && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
-      p += 2;
-    } else {
-      return skipped;
-    }
+  while (is_separator(*p)) {
+    ++p;
     skipped = true;
   }
+  return skipped;
+}
+
+// Characters Windows refuses in a file name whatever the quoting: control
+// bytes, and ":", which would name an alternate data stream instead.
+bool windows_refuses(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u < 32 || std::strchr("<>:\"|?*", c) != nullptr;
 }
 
 bool is_dot_component(const char* c) {
@@ -139,7 +145,7 @@ EngineResult mapname(EngineState& s, int /*flag*/) {
     if (c == ctrl_v) {
       if (p[1] == '\0') break;
       c = *++p;
-      if (is_separator(c)) {
+      if (is_separator(c) || (windows_names && windows_refuses(c))) {
         c = '_';
         n.name_made_safe = 1;
       }
@@ -172,7 +178,12 @@ EngineResult mapname(EngineState& s, int /*flag*/) {
         break;
       default: {
         unsigned char u = static_cast<unsigned char>(c);
-        if (std::isprint(u) || (u >= 128 && u <= 254)) put(c);
+        if (windows_names && u >= 32 && windows_refuses(c)) {
+          put('_');
+          n.name_made_safe = 1;
+        } else if (std::isprint(u) || (u >= 128 && u <= 254)) {
+          put(c);
+        }
         break;
       }
     }
@@ -192,35 +203,35 @@ EngineResult mapname(EngineState& s, int /*flag*/) {
 
   auto warn_if_made_safe = [&] {
     if (n.name_made_safe)
-      std::fprintf(stderr, "warning:  %s:  unsafe name mapped to %s\n", stored.data(),
-                   member[0] != '\0' ? member : "(extraction directory)");
+      std::fprintf(stderr, "warning:  %s:  unsafe name mapped to %s\n", PrintableName(stored.data()).c_str(),
+                   member[0] != '\0' ? PrintableName(member).c_str() : "(extraction directory)");
   };
 
   const char last =
       n.stored_name_length > 0 ? stored[static_cast<std::size_t>(n.stored_name_length) - 1] : '\0';
   if (is_separator(last)) {
-    checkdir_take_path(s, member);
+    if (const EngineResult taken = checkdir_take_path(s, member); taken != ok) return taken;
     warn_if_made_safe();
     if (n.made_directory && s.opt.quiet == 0) {
-      std::printf("   creating: %-22s\n", member);
+      std::printf("   creating: %-22s\n", PrintableName(member).c_str());
       return map_created_directory;
     }
     return map_leave;
   }
   if (component[0] == '\0') {
-    std::fprintf(stderr, "mapname:  conversion of %s failed\n", stored.data());
-    checkdir_take_path(s, member);
+    std::fprintf(stderr, "mapname:  conversion of %s failed\n", PrintableName(stored.data()).c_str());
+    (void)checkdir_take_path(s, member);
     std::memcpy(member, stored.data(), static_cast<std::size_t>(n.stored_name_length) + 1);
     return map_error;
   }
-  (void)checkdir_add_name(s, component.data());
-  checkdir_take_path(s, member);
+  if (const EngineResult added = checkdir_add_name(s, component.data()); added != ok) return added;
+  if (const EngineResult taken = checkdir_take_path(s, member); taken != ok) return taken;
   warn_if_made_safe();
 
   const MemberInfo* m = s.member.current_member;
   if (m != nullptr && (m->flags & member_volume_label) != 0) {
     const char root[3] = {static_cast<char>(n.label_drive + 96), ':', '\0'};
-    if (s.opt.quiet == 0) std::printf("labelling %s %-22s\n", root, member);
+    if (s.opt.quiet == 0) std::printf("labelling %s %-22s\n", root, PrintableName(member).c_str());
     if (sys::set_volume_label(root, member) == 0) return map_leave;
     std::fprintf(stderr, "mapname:  error setting volume label\n");
     return map_error;

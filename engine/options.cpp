@@ -7,10 +7,14 @@
 // negative show_comment hides the archive comment altogether).
 #include "engine/options.h"
 
+#include <array>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include "engine/printable_name.h"
+#include "platform/sys_file.h"
 
 namespace {
 
@@ -74,13 +78,34 @@ EngineResult print_usage(const EngineState& s, int error) {
   return error ? bad_options : ok;
 }
 
+// An interrupt or termination names the member whose output it leaves
+// incomplete, then ends the program the conventional way, by the signal
+// itself, so that a caller sees it was stopped (`unpak -t a.zip && rm a.zip`
+// must not remove the archive after Ctrl-C). Only async-signal-safe calls here:
+// the message is assembled by hand and written to descriptor 2.
 void on_fatal_signal(int signal_number) {
   if (signal_number == SIGSEGV) {
     std::fprintf(stderr, "error:  zipfile probably corrupt (%s)\n", "segmentation violation");
     std::fflush(stderr);
     std::_Exit(corrupt_archive);
   }
-  std::_Exit(ok);
+  std::array<char, printable_name_capacity + 64> message{};
+  std::size_t n = 0;
+  auto add = [&](const char* text) {
+    while (*text != '\0' && n + 1 < message.size()) message[n++] = *text++;
+  };
+  add("\nerror:  interrupted");
+  if (engine.out.member_in_progress) {
+    add("; ");
+    std::array<char, printable_name_capacity> name{};
+    printable_name_copy(engine.member.member_name.data(), name.data(), name.size());
+    add(name.data());
+    add(" is incomplete");
+  }
+  add("\n");
+  (void)sys::write(2, message.data(), static_cast<unsigned>(n));
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
 }
 
 EngineResult parse_options(EngineState& s, int* pargc, char*** pargv) {

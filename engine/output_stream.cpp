@@ -10,11 +10,14 @@
 //
 // A short write to a file asks the user whether to go on (ask_disk_full); once
 // a write failed, nothing more is written for that member. A short write to
-// standard output is ignored (a closed pipe is the reader's business).
+// standard output (a full device, a pipe whose reader has gone while SIGPIPE
+// is ignored) ends the run: the data cannot arrive anywhere.
 #include "engine/output_stream.h"
 
 #include <cstdio>
 #include <new>
+
+#include "engine/printable_name.h"
 
 namespace {
 
@@ -22,8 +25,11 @@ namespace {
 EngineResult write_run(EngineState& s, const std::uint8_t* data, unsigned count) {
   long written = sys::write(s.out.output_file, data, count);
   if (written != static_cast<long>(count)) {
-    if (s.opt.to_stdout) return ok;
-    return ask_disk_full(s);
+    if (!s.opt.to_stdout) return ask_disk_full(s);
+    std::fprintf(stderr, "\nerror:  write error on standard output (%s)\n",
+                 PrintableName(s.member.member_name.data()).c_str());
+    s.out.disk_full_state = 2;
+    return disk_full;
   }
   return ok;
 }
@@ -60,6 +66,7 @@ unsigned convert_line_ends(OutputState& out, const std::uint8_t* data, unsigned 
 EngineResult flush_output(EngineState& s, const std::uint8_t* data, unsigned count, int from_output_buffer) {
   OutputState& out = s.out;
   out.running_crc = crc32_update(out.running_crc, data, count);
+  out.decoded_count += count;
   if (s.opt.test_only || count == 0) return ok;
   if (out.disk_full_state != 0) return disk_full;
 
@@ -97,11 +104,15 @@ EngineResult flush_output(EngineState& s, const std::uint8_t* data, unsigned cou
 }
 
 EngineResult ask_disk_full(EngineState& s) {
-  std::fprintf(stderr, "\n%s:  write error (disk full?).  Continue? (y/n/^C) ", s.member.member_name.data());
+  std::fprintf(stderr, "\n%s:  write error (disk full?).  Continue? (y/n/^C) ",
+               PrintableName(s.member.member_name.data()).c_str());
   std::fflush(stderr);
-  // A read that gets nothing leaves the previous reply in answer.
-  if (std::fgets(s.member.answer.data(), static_cast<int>(s.member.answer.size()), stdin) == nullptr)
+  // No reply (end of input) is no: never the answer to an earlier question.
+  s.member.answer[0] = '\0';
+  if (std::fgets(s.member.answer.data(), static_cast<int>(s.member.answer.size()), stdin) == nullptr) {
     std::clearerr(stdin);
+    s.member.answer[0] = 'n';
+  }
   s.out.disk_full_state = (s.member.answer[0] == 'y') ? 1 : 2;
   return disk_full;
 }

@@ -96,6 +96,45 @@ enum Host : int {
   host_unknown = 12,
 };
 
+// Zip64 end-of-central-directory locator: 20 bytes, directly in front of
+// the classic end record when the archive has a zip64 end record.
+inline constexpr std::uint8_t zip64_locator_sig_bytes[4] = {'P', 'K', 6, 7};
+inline constexpr std::size_t zip64_locator_size = 20;  // including the signature
+inline constexpr std::size_t z64loc_end_disk = 4;      // disk of the zip64 end record
+inline constexpr std::size_t z64loc_end_offset = 8;    // 64-bit offset of the zip64 end record
+inline constexpr std::size_t z64loc_disk_count = 16;
+
+// Zip64 end-of-central-directory record: 56 bytes including the signature,
+// then extensible data (its stated size counts from offset 12).
+inline constexpr std::uint8_t zip64_end_sig_bytes[4] = {'P', 'K', 6, 6};
+inline constexpr std::size_t zip64_end_record_size = 56;
+inline constexpr std::size_t z64end_record_size = 4;  // 64-bit size of the rest of the record
+inline constexpr std::size_t z64end_version_made = 12;
+inline constexpr std::size_t z64end_version_needed = 14;
+inline constexpr std::size_t z64end_this_disk = 16;
+inline constexpr std::size_t z64end_dir_start_disk = 20;
+inline constexpr std::size_t z64end_entries_this_disk = 24;
+inline constexpr std::size_t z64end_entries_total = 32;
+inline constexpr std::size_t z64end_dir_size = 40;
+inline constexpr std::size_t z64end_dir_offset = 48;
+
+// A classic field holding this value has its real value in a zip64 record.
+inline constexpr std::uint32_t zip64_marker32 = 0xFFFFFFFFu;
+inline constexpr unsigned zip64_marker16 = 0xFFFFu;
+
+// Extra field blocks: a 2-byte header ID, a 2-byte data size, the data.
+inline constexpr std::size_t extra_block_header_size = 4;
+inline constexpr unsigned extra_id_zip64 = 0x0001;         // 64-bit sizes, offset, disk
+inline constexpr unsigned extra_id_unicode_path = 0x7075;  // version, CRC of the name, UTF-8 name
+inline constexpr unsigned unicode_path_version = 1;
+
+// Name encoding: the name (and comment) are UTF-8.
+inline constexpr unsigned flag_utf8 = 0x0800;
+
+// Version needed to extract that this reader handles: 2.0 formats plus the
+// zip64 records of 4.5.
+inline constexpr unsigned version_zip64 = 45;
+
 }  // namespace zipfmt
 
 [[nodiscard]] constexpr unsigned read_le16(const std::uint8_t* p) {
@@ -105,4 +144,8 @@ enum Host : int {
 [[nodiscard]] constexpr std::uint32_t read_le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+[[nodiscard]] constexpr std::uint64_t read_le64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(read_le32(p)) | (static_cast<std::uint64_t>(read_le32(p + 4)) << 32);
 }

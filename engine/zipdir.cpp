@@ -90,7 +90,10 @@ EngineResult zipdir_check_end(EngineState& s, ZipdirWalk walk) {
     if (walk != ZipdirWalk::extraction) return unexpected_end;
     result = unexpected_end;
   }
-  if (!signature_is(s, s.archive.end_signature)) {
+  // In a zip64 archive the zip64 end record follows the directory.
+  const bool zip64_end =
+      s.archive.has_zip64 && std::memcmp(s.archive.signature.data(), zipfmt::zip64_end_sig_bytes, 4) == 0;
+  if (!signature_is(s, s.archive.end_signature) && !zip64_end) {
     std::fflush(stdout);
     std::fprintf(stderr, "\nnote:  didn't find end-of-central-dir signature at end of central dir.\n");
     if (walk == ZipdirWalk::extraction) std::fputs(advice_text, stderr);

@@ -23,6 +23,22 @@ struct FileStatus {
 // False when the path does not exist or cannot be queried.
 [[nodiscard]] bool file_status(const char* path, FileStatus& out);
 
+// What a path names, without following a symbolic link in its last
+// component: the engine never writes through a link or into a FIFO or device.
+enum class PathKind {
+  missing,    // nothing there (or not reachable)
+  regular,    // a plain file
+  directory,  // a directory
+  link,       // a symbolic link (Windows: any reparse point), dangling or not
+  other,      // a FIFO, device or socket
+};
+[[nodiscard]] PathKind path_kind(const char* path);
+
+// True when path names the file open as fd (POSIX: the same device and inode;
+// Windows: the same volume serial number and file index), whatever name or
+// link leads to it.
+[[nodiscard]] bool is_same_file(int fd, const char* path);
+
 // Descriptor-level operations; -1 marks failure, as the C runtime does.
 [[nodiscard]] int open_read(const char* path);
 [[nodiscard]] int create_write(const char* path);  // create or truncate, binary

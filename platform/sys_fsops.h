@@ -66,4 +66,15 @@ SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& err
 // permissions; the other bits have no POSIX meaning and are ignored.
 [[nodiscard]] int set_dos_attributes(const char* path, unsigned attributes);
 
+// True where files carry POSIX permission bits (not on Windows, where the
+// MS-DOS attributes above are all there is).
+[[nodiscard]] bool unix_permissions_supported();
+
+// The process's file-creation mask (POSIX umask); 0 on Windows.
+[[nodiscard]] unsigned file_creation_mask();
+
+// Sets the permission bits (0..0777) of path; returns 0 or an error code.
+// Windows: nothing is done and 0 is returned.
+[[nodiscard]] int set_unix_permissions(const char* path, unsigned mode);
+
 }  // namespace sys

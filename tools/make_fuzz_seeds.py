@@ -78,6 +78,47 @@ def raw_member_zip(name, method, flags, data, stated_size, crc=0):
     return local + central + end
 
 
+def zip64_zip(members, unicode_path=False):
+    """Members (name bytes, data, method, flags, host) with every size and
+    offset in zip64 records: local and central zip64 extra blocks, a zip64
+    end record and locator, and a classic end record of markers only."""
+    out, central = bytearray(), bytearray()
+    for name, data, method, flags, host in members:
+        packed = raw_deflate(data, 6) if method == 8 else data
+        crc = zlib.crc32(data) & 0xFFFFFFFF
+        offset = len(out)
+        local_extra = struct.pack("<HHQQ", 1, 16, len(data), len(packed))
+        out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, flags, method, 0, 0x2A21, crc, 0xFFFFFFFF,
+                           0xFFFFFFFF, len(name), len(local_extra)) + name + local_extra + packed
+        extra = struct.pack("<HHQQQ", 1, 24, len(data), len(packed), offset)
+        if unicode_path:
+            utf8 = name.decode("cp437").encode("utf-8")
+            extra += struct.pack("<HHBI", 0x7075, 5 + len(utf8), 1, zlib.crc32(name) & 0xFFFFFFFF) + utf8
+        central += struct.pack("<IBBHHHHHIIIHHHHHII", 0x02014B50, 45, host, 45, flags, method, 0, 0x2A21, crc,
+                               0xFFFFFFFF, 0xFFFFFFFF, len(name), len(extra), 0, 0, 0,
+                               (0o100755 << 16) if host == 3 else 0x20, 0xFFFFFFFF) + name + extra
+    dir_offset = len(out)
+    out += central
+    end64 = len(out)
+    out += struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45 | (3 << 8), 45, 0, 0, len(members), len(members),
+                       len(central), dir_offset)
+    out += struct.pack("<IIQI", 0x07064B50, 0, end64, 1)
+    out += struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0)
+    return bytes(out)
+
+
+def forced_zip64_zip(members):
+    """Python's zipfile with zip64 sizes in every local header."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        for name, data, method in members:
+            info = zipfile.ZipInfo(name, date_time=(2001, 2, 3, 4, 5, 6))
+            info.compress_type = method
+            with z.open(info, "w", force_zip64=True) as f:
+                f.write(data)
+    return buf.getvalue()
+
+
 def archive_seeds(corpus_dir):
     seeds = {
         "deflated": zip_bytes([("a.txt", text(2000, 4), zipfile.ZIP_DEFLATED),
@@ -89,6 +130,13 @@ def archive_seeds(corpus_dir):
         # 64 six-bit codes, no tokens) and reduced (all follower sets empty).
         "lying_size_imploded": raw_member_zip("i", 6, 0, bytes([3, 0xF5, 0xF5, 0xF5, 0xF5]) * 2, 0xFFFFFFF0),
         "lying_size_reduced": raw_member_zip("r", 3, 0, bytes(192), 0xFFFFFFF0),
+        # Zip64 records, name encodings and Unix modes.
+        "zip64_all_records": zip64_zip([(b"z/a.txt", text(900, 7), 8, 0, 3), (b"b.bin", noise(40, 8), 0, 0, 3)]),
+        "zip64_cp437_unicode_path": zip64_zip([(b"M\x81LL.TXT", text(200, 9), 8, 0, 0),
+                                               (b"\x84\x94\x81/\xe1.txt", b"x", 0, 0, 11)], unicode_path=True),
+        "zip64_utf8_flag": zip64_zip([("\u65e5\u672c.txt".encode(), text(300, 10), 8, 0x0800, 3)]),
+        "zip64_forced_local": forced_zip64_zip([("f.txt", text(700, 11), zipfile.ZIP_DEFLATED),
+                                                ("g", b"", zipfile.ZIP_STORED)]),
     }
     if corpus_dir and os.path.isdir(corpus_dir):
         for sub in ("deflate", "edge", "legacy"):

@@ -15,6 +15,8 @@
 #include <cstring>
 
 #include "engine/archive_reader.h"
+#include "engine/member_fields.h"
+#include "engine/printable_name.h"
 #include "engine/reports/member_table.h"
 #include "engine/wildcard.h"
 #include "engine/zipdir.h"
@@ -42,6 +44,12 @@ void format_ratio(char (&out)[16], int r) {
   }
 }
 
+// The installer's member table keeps 32-bit sizes (its progress bar); a
+// zip64 size beyond them counts as the largest.
+std::uint32_t clamp32(std::uint64_t size) {
+  return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
+}
+
 bool member_selected(const EngineState& s, const char* name, int ignore_case) {
   if (s.opt.all_members) return true;
   return first_matching_pattern(name, s.args.patterns, ignore_case) >= 0 &&
@@ -63,32 +71,26 @@ struct ListingMember {
 // Computed in 64 bits: in 32 bits (c - u) x 1000 and (u - c) + d / 2 wrap for
 // sizes near 4 GiB or a compressed size far above a small uncompressed one,
 // which printed nonsense ratios. The rounding is the same; a ratio beyond
-// what an int holds is clamped.
-int ratio_permille(std::uint32_t u, std::uint32_t c) {
+// what an int holds is clamped (so is a difference whose thousandfold
+// would not fit 64 bits: zip64 sizes go that far).
+int ratio_permille(std::uint64_t u, std::uint64_t c) {
   if (u == 0) return 0;
   const std::uint64_t u64 = u;
   const std::uint64_t diff = c <= u ? u - c : c - u;
+  constexpr std::uint64_t largest = 2147483647u;
   std::uint64_t r;
   if (u <= 2000000u) {
-    r = (diff * 1000u + u64 / 2) / u64;
+    r = diff > largest ? largest : (diff * 1000u + u64 / 2) / u64;
   } else {
     const std::uint64_t d = u64 / 1000u;
     r = (diff + d / 2) / d;
   }
-  constexpr std::uint64_t largest = 2147483647u;
   if (r > largest) r = largest;
   return c <= u ? static_cast<int>(r) : -static_cast<int>(r);
 }
 
 void print_member_name(const char* name) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
-    if (*p < 32) {
-      std::putchar('^');
-      std::putchar(*p + 64);
-    } else {
-      std::putchar(*p);
-    }
-  }
+  std::fputs(PrintableName(name).c_str(), stdout);
   std::putchar('\n');
 }
 
@@ -96,9 +98,9 @@ EngineResult list_members(EngineState& s) {
   const bool verbose = s.opt.list_mode > 1;
   ListingMember listing(s);
   EngineResult result = ok;
-  std::uint32_t total_uncompressed = 0;
-  std::uint32_t total_compressed = 0;
-  std::uint16_t listed = 0;
+  std::uint64_t total_uncompressed = 0;
+  std::uint64_t total_compressed = 0;
+  std::uint64_t listed = 0;
   member_table_begin(member_table);
 
   if (s.opt.quiet < 2) {
@@ -112,8 +114,8 @@ EngineResult list_members(EngineState& s) {
   }
 
   const CentralHeader& h = s.member.central;
-  for (std::uint16_t j = 0; j < s.archive.end.entries_total; ++j) {
-    if (const EngineResult r = zipdir_next_header(s, j, ZipdirWalk::listing); r != ok) return r;
+  for (std::uint64_t j = 0; j < s.archive.end.entries_total; ++j) {
+    if (const EngineResult r = zipdir_next_header(s, static_cast<unsigned>(j), ZipdirWalk::listing); r != ok) return r;
     if (const EngineResult r = read_string_field(s, h.name_length, field_file_name); r != ok) {
       result = r;
       if (r > warning) return r;
@@ -124,6 +126,8 @@ EngineResult list_members(EngineState& s) {
       result = r;
       if (r > warning) return r;
     }
+    member_name_finish(s, h.flags);
+    if (const EngineResult r = central_apply_zip64(s); r != ok) result = worse(result, r);
 
     const char* name = s.member.member_name.data();
     const int lowercase = (listing.info.flags & member_lowercase) != 0;
@@ -142,7 +146,7 @@ EngineResult list_members(EngineState& s) {
     const unsigned day = h.date & 31u;
     const unsigned hour = (h.time >> 11) & 31u;
     const unsigned minute = (h.time >> 5) & 63u;
-    std::uint32_t csize = h.compressed_size;
+    std::uint64_t csize = h.compressed_size;
     if (h.flags & 1u) csize -= 12u;  // the encryption header is not data
     char ratio[16];
     format_ratio(ratio, ratio_permille(h.uncompressed_size, csize));
@@ -157,15 +161,15 @@ EngineResult list_members(EngineState& s) {
       } else {
         std::snprintf(label, sizeof label, "Unk:%03d", static_cast<int>(h.method));
       }
-      std::printf("%7lu  %-7s%7lu %4s  %02u-%02u-%02u  %02u:%02u  %08lx  %c",
-                  static_cast<unsigned long>(h.uncompressed_size), label, static_cast<unsigned long>(csize),
+      std::printf("%7llu  %-7s%7llu %4s  %02u-%02u-%02u  %02u:%02u  %08lx  %c",
+                  static_cast<unsigned long long>(h.uncompressed_size), label, static_cast<unsigned long long>(csize),
                   ratio, month, day, year, hour, minute, static_cast<unsigned long>(h.crc), mark);
     } else {
-      std::printf("%7lu  %02u-%02u-%02u  %02u:%02u  %c", static_cast<unsigned long>(h.uncompressed_size),
+      std::printf("%7llu  %02u-%02u-%02u  %02u:%02u  %c", static_cast<unsigned long long>(h.uncompressed_size),
                   month, day, year, hour, minute, mark);
     }
     print_member_name(name);
-    (void)member_table_record(member_table, name, h.uncompressed_size);
+    (void)member_table_record(member_table, name, clamp32(h.uncompressed_size));
 
     if (const EngineResult r = read_string_field(s, h.comment_length, s.opt.quiet == 0 ? field_display : field_skip);
         r != ok) {
@@ -183,14 +187,14 @@ EngineResult list_members(EngineState& s) {
     if (verbose) {
       std::printf(
           " ------          ------  ---                              -------\n"
-          "%7lu         %7lu %4s                              %-7u\n",
-          static_cast<unsigned long>(total_uncompressed), static_cast<unsigned long>(total_compressed), ratio,
-          static_cast<unsigned>(listed));
+          "%7llu         %7llu %4s                              %-7llu\n",
+          static_cast<unsigned long long>(total_uncompressed), static_cast<unsigned long long>(total_compressed),
+          ratio, static_cast<unsigned long long>(listed));
     } else {
-      std::printf(" ------                    -------\n%7lu                    %-7u\n",
-                  static_cast<unsigned long>(total_uncompressed), static_cast<unsigned>(listed));
+      std::printf(" ------                    -------\n%7llu                    %-7llu\n",
+                  static_cast<unsigned long long>(total_uncompressed), static_cast<unsigned long long>(listed));
     }
-    member_table.archive_total_size = total_uncompressed;
+    member_table.archive_total_size = clamp32(total_uncompressed);
   }
 
   const EngineResult end = zipdir_check_end(s, ZipdirWalk::listing);

@@ -12,7 +12,7 @@
 [[nodiscard]] EngineResult list_members(EngineState& s);
 
 // Space saved in tenths of a percent; negative when the data grew.
-[[nodiscard]] int ratio_permille(std::uint32_t uncompressed, std::uint32_t compressed);
+[[nodiscard]] int ratio_permille(std::uint64_t uncompressed, std::uint64_t compressed);
 
 // Writes a name to standard output, control bytes as ^X, then "\n".
 void print_member_name(const char* name);

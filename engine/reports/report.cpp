@@ -19,11 +19,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <new>
 
 #include "engine/archive_reader.h"
+#include "engine/member_fields.h"
+#include "engine/name_encoding.h"
 #include "engine/reports/listing.h"
 #include "engine/reports/report_format.h"
+#include "engine/reports/report_zip64.h"
 #include "engine/wildcard.h"
 #include "engine/zipdir.h"
 
@@ -35,7 +39,7 @@ const char* plural_s(unsigned n) {
   return n == 1 ? "" : "s";
 }
 
-std::uint32_t stored_data_size(const CentralHeader& h) {
+std::uint64_t stored_data_size(const CentralHeader& h) {
   return h.flags & zipfmt::flag_encrypted ? h.compressed_size - encryption_header_size : h.compressed_size;
 }
 
@@ -46,10 +50,11 @@ bool field_failed(EngineResult r, EngineResult& result) {
   return r > warning;
 }
 
-// Skips the member's extra field and comment.
+// Skips the member's extra field (unless the walk has read it) and comment.
 EngineResult skip_extra_and_comment(EngineState& s, EngineResult result) {
   const CentralHeader& h = s.member.central;
-  if (h.extra_length != 0 && field_failed(read_string_field(s, h.extra_length, field_skip), result))
+  if (h.extra_length != 0 && !s.report.extra_field_read &&
+      field_failed(read_string_field(s, h.extra_length, field_skip), result))
     return result;
   if (h.comment_length != 0) (void)field_failed(read_string_field(s, h.comment_length, field_skip), result);
   return result;
@@ -136,11 +141,11 @@ EngineResult report_header(EngineState& s) {
   const long long length = s.archive.archive_length;
 
   if (s.opt.header_line) {
+    const auto entries = static_cast<unsigned long long>(e.entries_total);
     if (std::strlen(name) < 39)
-      std::printf("Archive:  %s   %lld bytes   %u file%s\n", name, length, e.entries_total,
-                  plural_s(e.entries_total));
+      std::printf("Archive:  %s   %lld bytes   %llu file%s\n", name, length, entries, entries == 1 ? "" : "s");
     else
-      std::printf("Archive:  %s   %lld   %u\n", name, length, e.entries_total);
+      std::printf("Archive:  %s   %lld   %llu\n", name, length, entries);
   }
 
   if (s.opt.report_format > 9) {
@@ -153,27 +158,30 @@ EngineResult report_header(EngineState& s) {
         "  Expected offset of end-of-central-dir record: %9lld (%.8llXh)\n"
         "  (based on the length of the central directory and its expected offset)\n\n",
         actual, static_cast<unsigned long long>(actual), expected, static_cast<unsigned long long>(expected));
-    const unsigned long dir_size = e.dir_size;
-    const unsigned long dir_offset = e.dir_offset;
+    using ull = unsigned long long;
+    const ull dir_size = e.dir_size;
+    const ull dir_offset = e.dir_offset;
+    const ull entries_here = e.entries_this_disk;
+    const ull entries = e.entries_total;
     if (e.this_disk == 0) {
       std::printf(
           "  This zipfile constitutes the sole disk of a single-part archive; its\n"
-          "  central directory contains %u %s.  The central directory is %lu\n"
-          "  (%.8lXh) bytes long, and its (expected) offset in bytes from the\n"
-          "  beginning of the zipfile is %lu (%.8lXh).\n\n",
-          e.entries_total, e.entries_total == 1 ? "entry" : "entries", dir_size, dir_size, dir_offset,
-          dir_offset);
+          "  central directory contains %llu %s.  The central directory is %llu\n"
+          "  (%.8llXh) bytes long, and its (expected) offset in bytes from the\n"
+          "  beginning of the zipfile is %llu (%.8llXh).\n\n",
+          entries, entries == 1 ? "entry" : "entries", dir_size, dir_size, dir_offset, dir_offset);
     } else {
       std::printf(
           "  This zipfile constitutes disk %u of a multi-part archive.  The central\n"
-          "  directory starts on disk %u; %u of its entries %s contained within\n"
-          "  this zipfile, out of a total of %u %s.  The entire central\n"
-          "  directory is %lu (%.8lXh) bytes long, and its offset in bytes from\n"
-          "  the beginning of the zipfile in which it begins is %lu (%.8lXh).\n\n",
-          e.this_disk, e.dir_start_disk, e.entries_this_disk, e.entries_this_disk == 1 ? "is" : "are",
-          e.entries_total, e.entries_total == 1 ? "entry" : "entries", dir_size, dir_size, dir_offset,
-          dir_offset);
+          "  directory starts on disk %u; %llu of its entries %s contained within\n"
+          "  this zipfile, out of a total of %llu %s.  The entire central\n"
+          "  directory is %llu (%.8llXh) bytes long, and its offset in bytes from\n"
+          "  the beginning of the zipfile in which it begins is %llu (%.8llXh).\n\n",
+          static_cast<unsigned>(e.this_disk), static_cast<unsigned>(e.dir_start_disk), entries_here,
+          entries_here == 1 ? "is" : "are", entries, entries == 1 ? "entry" : "entries", dir_size, dir_size,
+          dir_offset, dir_offset);
     }
+    if (s.archive.has_zip64) report_zip64_records(s.archive.zip64);
     if (e.comment_length == 0) {
       std::printf("  There is no zipfile comment.\n");
       return ok;
@@ -210,12 +218,12 @@ EngineResult report_member_line(EngineState& s) {
   const char type = encrypted ? (text ? 'T' : 'B') : (text ? 't' : 'b');
   const char extra = h.flags & zipfmt::flag_data_descriptor ? (h.extra_length != 0 ? 'X' : 'l')
                                                             : (h.extra_length != 0 ? 'x' : '-');
-  std::printf("%s %s %7lu %c%c", field.data(), host_short_names[report_host_index(h.host_made)],
-              static_cast<unsigned long>(h.uncompressed_size), type, extra);
+  std::printf("%s %s %7llu %c%c", field.data(), host_short_names[report_host_index(h.host_made)],
+              static_cast<unsigned long long>(h.uncompressed_size), type, extra);
   if (s.opt.report_format == 4)
     std::printf("%3d%%", (ratio_permille(h.uncompressed_size, stored_data_size(h)) + 5) / 10);
   else if (s.opt.report_format == 5)
-    std::printf(" %7lu", static_cast<unsigned long>(h.compressed_size));
+    std::printf(" %7llu", static_cast<unsigned long long>(h.compressed_size));
   std::printf(" %s %s ", method_short_label(s.report, h.method, h.flags), format_member_date(s));
   print_member_name(name);
   return skip_extra_and_comment(s, ok);
@@ -252,14 +260,22 @@ EngineResult report_member_detail(EngineState& s) {
   std::printf("  file last modified on:                            %s\n", format_member_date(s));
   std::printf("  32-bit CRC value (hex):                           %.8lx\n",
               static_cast<unsigned long>(h.crc));
-  std::printf("  compressed size:                                  %lu bytes\n",
-              static_cast<unsigned long>(h.compressed_size));
-  std::printf("  uncompressed size:                                %lu bytes\n",
-              static_cast<unsigned long>(h.uncompressed_size));
+  // The header's own fields as stored: a zip64 marker shows as the marker,
+  // and the zip64 block below gives the value.
+  using zipfmt::zip64_marker16;
+  using zipfmt::zip64_marker32;
+  const auto as_stored = [&h](Zip64Field field, std::uint64_t value, unsigned marker) {
+    return static_cast<unsigned long long>((h.zip64_fields & field) ? marker : value);
+  };
+  std::printf("  compressed size:                                  %llu bytes\n",
+              as_stored(zip64_compressed_size, h.compressed_size, zip64_marker32));
+  std::printf("  uncompressed size:                                %llu bytes\n",
+              as_stored(zip64_uncompressed_size, h.uncompressed_size, zip64_marker32));
   std::printf("  length of filename:                               %u characters\n", h.name_length);
   std::printf("  length of extra field:                            %u bytes\n", h.extra_length);
   std::printf("  length of file comment:                           %u characters\n", h.comment_length);
-  std::printf("  disk number on which file begins:                 disk %u\n", h.disk_start);
+  std::printf("  disk number on which file begins:                 disk %llu\n",
+              as_stored(zip64_disk_start, h.disk_start, zip64_marker16));
   std::printf("  apparent file type:                               %s\n",
               h.internal_attr & 1u ? "text" : "binary");
 
@@ -280,13 +296,24 @@ EngineResult report_member_detail(EngineState& s) {
     std::printf("  Unix file attributes (%06o octal):              %s\n", m, unix_text.data());
   }
   print_dos_detail(h.external_attr & 0xFFu);
-  std::printf("  offset of local header from start of archive:     %lu (%.8lXh) bytes\n",
-              static_cast<unsigned long>(h.local_offset), static_cast<unsigned long>(h.local_offset));
+  const unsigned long long local_offset = as_stored(zip64_local_offset, h.local_offset, zip64_marker32);
+  std::printf("  offset of local header from start of archive:     %llu (%.8llXh) bytes\n", local_offset,
+              local_offset);
 
   if (h.extra_length != 0) {
-    if (field_failed(read_string_field(s, h.extra_length, field_extra), result)) return result;
+    if (!s.report.extra_field_read &&
+        field_failed(read_string_field(s, h.extra_length, field_extra), result))
+      return result;
     const std::uint32_t ea = os2_ea_size(s.member.extra_field.get(), s.member.extra_field_length);
-    if (ea != 0)
+    const std::span<const std::uint8_t> extra(s.member.extra_field.get(),
+                                              s.member.extra_field ? s.member.extra_field_length : 0u);
+    const Zip64Wanted wanted{h.uncompressed_size == zip64_marker32 || (h.zip64_fields & zip64_uncompressed_size),
+                             h.compressed_size == zip64_marker32 || (h.zip64_fields & zip64_compressed_size),
+                             h.local_offset == zip64_marker32 || (h.zip64_fields & zip64_local_offset),
+                             h.disk_start == zip64_marker16 || (h.zip64_fields & zip64_disk_start)};
+    if (report_zip64_extra(extra, wanted))
+      std::printf("\n");
+    else if (ea != 0)
       std::printf(
           "\n  This file has %lu bytes of OS/2 EA's in the local extra field.\n"
           "  (May not match OS/2 \"dir\" amount due to storage method.)\n\n",
@@ -307,16 +334,16 @@ EngineResult report_member_detail(EngineState& s) {
   return result;
 }
 
-void print_report_totals(unsigned count, std::uint32_t uncompressed, std::uint32_t compressed) {
+void print_report_totals(unsigned count, std::uint64_t uncompressed, std::uint64_t compressed) {
   int r = ratio_permille(uncompressed, compressed);
   const char* sign = "";
   if (r < 0) {
     sign = "-";
     r = -r;
   }
-  std::printf("%u file%s, %lu bytes uncompressed, %lu bytes compressed:  %s%d.%d%%\n", count, plural_s(count),
-              static_cast<unsigned long>(uncompressed), static_cast<unsigned long>(compressed), sign, r / 10,
-              r % 10);
+  std::printf("%u file%s, %llu bytes uncompressed, %llu bytes compressed:  %s%d.%d%%\n", count, plural_s(count),
+              static_cast<unsigned long long>(uncompressed), static_cast<unsigned long long>(compressed), sign,
+              r / 10, r % 10);
 }
 
 EngineResult report_members(EngineState& s) {
@@ -327,15 +354,29 @@ EngineResult report_members(EngineState& s) {
 
   EngineResult result = ok;
   unsigned count = 0;
-  std::uint32_t uncompressed_sum = 0, compressed_sum = 0;
+  std::uint64_t uncompressed_sum = 0, compressed_sum = 0;
   const CentralHeader& h = s.member.central;
 
-  for (unsigned i = 0; i < s.archive.end.entries_total; ++i) {
+  for (std::uint64_t i = 0; i < s.archive.end.entries_total; ++i) {
     // The volume-label flag (which shortens "LABEL.ABC" names) follows this
     // member's own host, not whatever host an earlier member left behind.
-    if (const EngineResult r = zipdir_next_header(s, i, ZipdirWalk::report); r != ok) return r;
+    if (const EngineResult r = zipdir_next_header(s, static_cast<unsigned>(i), ZipdirWalk::report); r != ok)
+      return r;
 
     if (field_failed(read_string_field(s, h.name_length, field_file_name), result)) return result;
+    // The extra field is read here only when it matters for the name or the
+    // sizes (zip64 markers, a name beyond ASCII); otherwise it is skipped as
+    // it always was.
+    s.member.extra_field.reset();
+    s.member.extra_field_length = 0;
+    s.report.extra_field_read = h.extra_length != 0 && (central_has_zip64_marker(h) ||
+                                                        !text_is_ascii(std::span(s.member.stored_name)
+                                                                           .first(s.member.stored_name_length)));
+    if (s.report.extra_field_read &&
+        field_failed(read_string_field(s, h.extra_length, field_extra), result))
+      return result;
+    member_name_finish(s, h.flags);
+    if (const EngineResult r = central_apply_zip64(s); r != ok) result = worse(result, r);
 
     if (!select_for_report(s, pattern_hits, exclusion_hits)) {
       if (const EngineResult r = skip_extra_and_comment(s, ok); field_failed(r, result)) return result;
@@ -355,7 +396,7 @@ EngineResult report_members(EngineState& s) {
         r = report_member_line(s);
         break;
       case 10:
-        std::printf("%s\nCentral directory entry #%u:\n", "\f", i);
+        std::printf("%s\nCentral directory entry #%llu:\n", "\f", static_cast<unsigned long long>(i));
         std::printf("---------------------------\n\n");
         r = report_member_detail(s);
         break;

@@ -27,4 +27,4 @@ EngineResult report_member_line(EngineState& s);
 EngineResult report_member_detail(EngineState& s);
 
 // The totals line of -t: member count, sums of uncompressed and compressed sizes.
-void print_report_totals(unsigned count, std::uint32_t uncompressed, std::uint32_t compressed);
+void print_report_totals(unsigned count, std::uint64_t uncompressed, std::uint64_t compressed);

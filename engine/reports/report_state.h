@@ -17,4 +17,5 @@ struct ReportState {
   std::array<char, report_date_size> date_text{};     // format_member_date's result
   std::array<char, report_label_size> short_label{};  // "i8:3", "defN", "u012": per member
   std::array<char, report_label_size> long_label{};   // "unknown (12)": per member
+  bool extra_field_read = false;  // report_members read this member's extra field (zip64, Unicode path)
 };

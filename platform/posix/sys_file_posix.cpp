@@ -22,6 +22,22 @@ bool file_status(const char* path, FileStatus& out) {
   return true;
 }
 
+PathKind path_kind(const char* path) {
+  struct stat st {};
+  if (::lstat(path, &st) != 0) return PathKind::missing;
+  if (S_ISLNK(st.st_mode)) return PathKind::link;
+  if (S_ISDIR(st.st_mode)) return PathKind::directory;
+  if (S_ISREG(st.st_mode)) return PathKind::regular;
+  return PathKind::other;
+}
+
+bool is_same_file(int fd, const char* path) {
+  struct stat open_file {};
+  struct stat named {};
+  if (::fstat(fd, &open_file) != 0 || ::stat(path, &named) != 0) return false;
+  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 int open_read(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
 
 int create_write(const char* path) {

@@ -168,4 +168,20 @@ int set_dos_attributes(const char* path, unsigned attributes) {
   return ::chmod(path, st.st_mode & 07555) == 0 ? 0 : errno;
 }
 
+bool unix_permissions_supported() {
+  return true;
+}
+
+// umask can only be read by setting it: set and restore at once (the engine
+// runs on one thread).
+unsigned file_creation_mask() {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return static_cast<unsigned>(mask);
+}
+
+int set_unix_permissions(const char* path, unsigned mode) {
+  return ::chmod(path, static_cast<mode_t>(mode & 0777)) == 0 ? 0 : errno;
+}
+
 }  // namespace sys

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/win32/wide_path.h"
+
 namespace sys {
 
 namespace {
@@ -25,7 +27,8 @@ bool has_program_suffix(const char* path) {
 
 bool file_status(const char* path, FileStatus& out) {
   struct _stat64 st {};
-  if (_stat64(path, &st) != 0) return false;
+  const WidePath wide(path);
+  if ((wide.utf8() ? _wstat64(wide.get(), &st) : _stat64(path, &st)) != 0) return false;
   out.is_directory = (st.st_mode & _S_IFDIR) != 0;
   out.is_executable = !out.is_directory && has_program_suffix(path);
   out.owner_writable = (st.st_mode & _S_IWRITE) != 0;
@@ -35,8 +38,34 @@ bool file_status(const char* path, FileStatus& out) {
   return true;
 }
 
+PathKind path_kind(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::link;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::directory;
+  return PathKind::regular;
+}
+
+bool is_same_file(int fd, const char* path) {
+  const auto open_handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (open_handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION open_file{};
+  if (!GetFileInformationByHandle(open_handle, &open_file)) return false;
+  // No access rights needed for the information; directories open only with
+  // backup semantics.
+  HANDLE named_handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named_handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION named{};
+  const bool known = GetFileInformationByHandle(named_handle, &named) != 0;
+  CloseHandle(named_handle);
+  return known && named.dwVolumeSerialNumber == open_file.dwVolumeSerialNumber &&
+         named.nFileIndexHigh == open_file.nFileIndexHigh && named.nFileIndexLow == open_file.nFileIndexLow;
+}
+
 int open_read(const char* path) {
-  return _open(path, _O_RDONLY | _O_BINARY);
+  const WidePath wide(path);
+  return wide.utf8() ? _wopen(wide.get(), _O_RDONLY | _O_BINARY) : _open(path, _O_RDONLY | _O_BINARY);
 }
 
 int create_write(const char* path) {
@@ -46,7 +75,9 @@ int create_write(const char* path) {
     return -1;
   }
 #endif
-  return _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  constexpr int flags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY;
+  const WidePath wide(path);
+  return wide.utf8() ? _wopen(wide.get(), flags, _S_IREAD | _S_IWRITE) : _open(path, flags, _S_IREAD | _S_IWRITE);
 }
 
 long read(int fd, void* buffer, unsigned count) {

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/win32/wide_path.h"
+
 namespace sys {
 
 namespace {
@@ -49,8 +51,11 @@ bool volume_is_fat(const char* path) {
 // Only "invalid name" (123) and "file name too long" (206) mean refusal; a
 // missing file or a sharing conflict says nothing about the name.
 bool name_is_acceptable(const char* path) {
-  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  const WidePath wide(path);
+  HANDLE h = wide.utf8() ? CreateFileW(wide.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                         : CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     CloseHandle(h);
     return true;
@@ -80,14 +85,16 @@ int set_volume_label(const char* root, const char* label) {
 }
 
 int make_directory(const char* path) {
-  return CreateDirectoryA(path, nullptr) ? 0 : last_error();
+  const WidePath wide(path);
+  const BOOL made = wide.utf8() ? CreateDirectoryW(wide.get(), nullptr) : CreateDirectoryA(path, nullptr);
+  return made ? 0 : last_error();
 }
 
 int make_owner_writable(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
+  const WidePath wide(path);
+  const DWORD attributes = wide.utf8() ? GetFileAttributesW(wide.get()) : GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
-  return SetFileAttributesA(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) ? 0
-                                                                                             : last_error();
+  return set_dos_attributes(path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 }
 
 int dos_date_time_to_local(unsigned date, unsigned time, FileTime& out) {
@@ -118,7 +125,10 @@ long time_zone_extra_bias_seconds() {
 }
 
 SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& error) {
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const WidePath wide(path);
+  HANDLE h = wide.utf8()
+                 ? CreateFileW(wide.get(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                 : CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     error = last_error();
     return SetTimeStep::open_failed;
@@ -136,7 +146,21 @@ SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& err
 }
 
 int set_dos_attributes(const char* path, unsigned attributes) {
-  return SetFileAttributesA(path, attributes) ? 0 : last_error();
+  const WidePath wide(path);
+  const BOOL set = wide.utf8() ? SetFileAttributesW(wide.get(), attributes) : SetFileAttributesA(path, attributes);
+  return set ? 0 : last_error();
+}
+
+bool unix_permissions_supported() {
+  return false;
+}
+
+unsigned file_creation_mask() {
+  return 0;
+}
+
+int set_unix_permissions(const char*, unsigned) {
+  return 0;
 }
 
 }  // namespace sys

@@ -17,34 +17,17 @@
 set -eu
 case_name="$1"
 build="${VOK_BUILD_DIR:?}"
-run="$build/wine-run.sh"
+source "$(dirname "$0")/e2e_common.sh"
 work="$build/e2e/dialog_$case_name"
 rm -rf "$work"
 mkdir -p "$work/setup"
 cp "${VOK_SETUP_SEAMS_EXE:?}" "$work/setup/vok-setup.exe"
 : >"$work/setup/INSTALL.FIL"
 
-# Wine sees the Unix root as drive Z:.
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 lower() { printf '%s' "$1" | tr '[:upper:]' '[:lower:]'; }
 
 exe="$(winpath "$work/setup/vok-setup.exe")"
 caption="VOK Install V3.062"
-
-drive() {  # uidriver steps...
-  "$run" "$VOK_UIDRIVER_EXE" "$@" </dev/null
-}
-
-# No window manager runs on the test display (see e2e.sh).
-x11_settings() {
-  local prefix="${VOK_WINEPREFIX:-$build/wineprefix}"
-  [ -f "$prefix/.vok-e2e-x11" ] && return
-  drive >/dev/null
-  for value in Managed Decorated; do
-    "$run" reg add 'HKCU\Software\Wine\X11 Driver' /v $value /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
-  done
-  : >"$prefix/.vok-e2e-x11"
-}
 
 # Profile entries: HomePath (the earlier installation's directory, or none)
 # and WindowPos (box 300 starts set, or cleared).

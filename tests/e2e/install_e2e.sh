@@ -222,13 +222,15 @@ fresh_install() {  # language caption all-done-text read-docs-text install-butto
     set-text 307 "$d" expect-text 310 "$d\\LOG" expect-text 311 "$d\\OPTIONS" expect-text 312 "$d\\SCRIPT" \
     expect-text 318 "$d\\UPLOAD" expect-text 319 "$d\\DOWNLOAD" \
     click 1 wait-box expect-box-text "$done_text" expect-bar 308 20 reply OK \
-    wait-box expect-box-text "$docs_text" reply "${6:-No}" wait-exit 0
+    wait-box expect-box-text "$docs_text" reply "${6:-No}" "${after_docs[@]}" wait-exit 0
   expect_sample_product
   expect_status_sequence "$language"
   expect_progress_to_100
   expect_paths_rewritten "$dest/OPTIONS/STANDARD.VPA" 'VPA3.06' 'DownloadPath="DOWNLOAD"' 'UploadPath="UPLOAD"' \
     'CapturePath="LOG"' 'ScriptPath="SCRIPT"' 'OptsPath="OPTIONS"' 'Emulation="VT100"'
 }
+
+after_docs=()
 
 case "$case_name" in
   fresh)
@@ -252,7 +254,14 @@ case "$case_name" in
   docs_yes)
     # Yes to the documentation: the viewer opens what it can; the program
     # ends when its last window closes (at once when none opened).
+    # The seven documents open, FIRST.DOC on top; the dialog and the program
+    # stay until the last window is closed.
     distribution
+    after_docs=(wait-window ShowTextWindow FIRST.DOC wait-windows 8)
+    for name in FIRST.DOC OVERVIEW.DOC ORDERING.DOC CARDS.DOC TROUBLE.DOC HISTORY.DOC; do
+      after_docs+=(wait-window ShowTextWindow "$name" close-window)
+    done
+    after_docs+=(wait-windows 2 wait-window ShowTextWindow TOOLKIT.DOC close-window)
     fresh_install en "VOK Install V3.062" "${all_done[0]}" "$read_docs" Install Yes
     ;;
   wildcard_names)

@@ -13,32 +13,14 @@
 set -eu
 case_name="$1"
 build="${VOK_BUILD_DIR:?}"
-run="$build/wine-run.sh"
+source "$(dirname "$0")/e2e_common.sh"
 work="$build/e2e/shell_$case_name"
 shots="$build/screenshots"
 rm -rf "$work"
 mkdir -p "$work/setup" "$shots"
 cp "$VOK_SHELL_PROBE_EXE" "$work/setup/shell_probe.exe"
 
-# Wine sees the Unix root as drive Z:.
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 probe="$(winpath "$work/setup/shell_probe.exe")"
-
-drive() {  # uidriver steps...
-  "$run" "$VOK_UIDRIVER_EXE" "$@" </dev/null
-}
-
-# No window manager runs on the test display: Wine's windows are neither
-# managed nor decorated (as e2e.sh sets it; once per prefix).
-x11_settings() {
-  local prefix="${VOK_WINEPREFIX:-$build/wineprefix}"
-  [ -f "$prefix/.vok-e2e-x11" ] && return
-  drive >/dev/null
-  for value in Managed Decorated; do
-    "$run" reg add 'HKCU\Software\Wine\X11 Driver' /v $value /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
-  done
-  : >"$prefix/.vok-e2e-x11"
-}
 
 fail() {
   echo "FAIL: $*"

@@ -14,6 +14,7 @@
 #include "engine/engine_state.h"
 #include "platform/sys_fileops.h"
 #include "platform/sys_fsops.h"
+#include "support/archive_runs.h"
 #include "support/engine_runner.h"
 #include "support/scratch_dir.h"
 #include "support/zip_writer.h"
@@ -24,29 +25,12 @@ using testutil::read_file;
 using testutil::ScratchDir;
 namespace fs = std::filesystem;
 
+using archiveruns::run;
+using archiveruns::write_archive;
+
 // A stored member made on NTFS: its name keeps its case.
 zipw::Member stored(const std::string& name, const std::string& data) {
-  zipw::Member m;
-  m.name = name;
-  m.data = data;
-  m.host_made = 11;
-  return m;
-}
-
-std::string write_archive(const ScratchDir& dir, const zipw::Archive& a, const std::string& name = "a.zip") {
-  std::string path = dir / name;
-  EXPECT_TRUE(zipw::write_file(path, zipw::build(a)));
-  return path;
-}
-
-enginetest::RunOutput run(EngineState& s, std::vector<std::string> args) {
-  args.insert(args.begin(), "unpak");
-  return enginetest::run(s, args);
-}
-
-enginetest::RunOutput run(std::vector<std::string> args) {
-  auto s = std::make_unique<EngineState>();
-  return run(*s, std::move(args));
+  return archiveruns::ntfs_member(name, data);
 }
 
 // A file time from seconds since 1970.
@@ -363,7 +347,8 @@ TEST(ExtractArchive, DamagedMembers) {
        "file #0:  bad zipfile offset (local header sig):  0\n  (attempting to re-compensate)\n", false, true},
       {"bad local signature, member 1", format_error, "file #1:  bad zipfile offset (local header sig):  ", true, true},
       {"offset beyond the end", corrupt_archive, "file #1:  bad zipfile offset (lseek):  1048576\n", true, false},
-      {"compressed size too large", format_error, " bad CRC ", true, true},
+      // Member 0's stated data then covers member 1's header: both entries are refused.
+      {"compressed size too large", format_error, "its data overlaps another entry's", false, false},
   };
   for (int i = 0; i < 5; ++i) {
     const Case& c = cases[i];
@@ -386,8 +371,12 @@ TEST(ExtractArchive, DirectoryInTheWayAndMissingParent) {
   std::string zip = write_archive(dir, a);
   fs::create_directories(dir / "out/d");
   auto r = run({"-qq", zip, "-d", dir / "out"});
-  EXPECT_EQ(r.result, disk_full);
-  EXPECT_EQ(r.err.rfind("\nerror:  cannot create " + dir / "out/d" + "\n", 0), 0u) << r.err;
+  EXPECT_EQ(r.result, format_error);
+  EXPECT_EQ(r.err.rfind("error:  cannot create " + dir / "out/d" +
+                            ":  a directory is in the way; member not extracted\n",
+                        0),
+            0u)
+      << r.err;
   EXPECT_EQ(read_file(dir / "out/sub/f.txt"), "after") << "the next member goes on";
 
   // -f creates no directories, not even the extraction directory; members

@@ -70,11 +70,10 @@ struct Unreachable {
   const char* reason;
 };
 constexpr Unreachable unreachable[] = {
-    {"edge/lz__zip64-in-archive-comment.zip", 0,
-     "zip64 directory: the reader finds no classic central directory"},
     {"edge/lz__incons-cdoffset.zip", 0, "the stated directory offset is wrong: no central directory"},
     {"edge/lz__incons-file-count-low.zip", 2, "the end record counts fewer entries than the directory holds"},
     {"edge/lz__filename_empty.zip", 0, "an empty name maps to no file"},
+    {"edge/cc__long-name.zip", 0, "a path longer than 260 characters is refused, never cut"},
     {"edge/lz__test-cp437.zip", 0, "a name of control characters only maps to no file"},
     {"edge/lz__test-cp437.zip", 1, "MEMBERS.tsv drops the name's trailing blank, so it cannot be selected"},
 #ifdef _WIN32
@@ -82,6 +81,25 @@ constexpr Unreachable unreachable[] = {
     {"edge/lz__test-cp437.zip", 3, "'<', '>' and '?' are not allowed in Windows file names"},
 #endif
 };
+
+// The names the engine gives the members of an archive (UTF-8 where the
+// archive says how to convert), in directory order, as `arcinfo -1` lists
+// them: a pattern for a name beyond ASCII must be the converted name.
+std::vector<std::string> engine_names(const std::string& archive) {
+  auto s = std::make_unique<EngineState>();
+  auto r = enginetest::run(*s, {"arcinfo", "-1", archive});
+  std::vector<std::string> names;
+  std::string text = enginetest::unix_lines(r.out);
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    names.push_back(text.substr(at, end - at));
+  return names;
+}
+
+bool plain_ascii(const std::string& name) {
+  for (unsigned char c : name)
+    if (c >= 0x80) return false;
+  return true;
+}
 
 bool is_unreachable(const corpus::Member& m) {
   for (const Unreachable& u : unreachable)
@@ -106,8 +124,13 @@ TEST(Corpus, StoredMembersGiveAgreedBytes) {
     testutil::ScratchDir dir;
     auto s = std::make_unique<EngineState>();
     const std::string archive = corpus::dir() + "/" + m.file;
-    auto r = enginetest::run(
-        *s, {"unpak", "-qq", "-o", archive, literal_pattern(stored_name(m.name)), "-d", dir.str()});
+    std::string name = stored_name(m.name);
+    if (!plain_ascii(name)) {
+      const std::vector<std::string> names = engine_names(archive);
+      ASSERT_LT(static_cast<std::size_t>(m.index), names.size()) << m.file;
+      name = names[static_cast<std::size_t>(m.index)];
+    }
+    auto r = enginetest::run(*s, {"unpak", "-qq", "-o", archive, literal_pattern(name), "-d", dir.str()});
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
       if (e.is_regular_file()) files.push_back(e.path());

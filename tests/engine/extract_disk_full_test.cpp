@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ TEST(DiskFull, ShortWriteAsksAndKeepsOtherMembers) {
     bool last_written;
   } cases[] = {
       {"n\n", disk_full, false},  // stop: the archive ends at once
-      {"y\n", format_error, true},    // go on: the member is cut short (bad CRC), the next one is extracted
+      {"y\n", disk_full, true},   // go on: the member is incomplete, the next one is extracted
   };
   const std::string first(1000, 'a');
   std::string big(300000, '\0');
@@ -98,7 +99,38 @@ TEST(DiskFull, ShortWriteAsksAndKeepsOtherMembers) {
     std::size_t at = err.find(question);
     EXPECT_NE(at, std::string::npos) << err;
     EXPECT_EQ(err.find(question, at + 1), std::string::npos) << "asked once: " << err;
+    if (c.last_written) {
+      EXPECT_NE(err.find(dir / "out/big.bin" + " is incomplete"), std::string::npos) << err;
+      EXPECT_EQ(err.find("bad CRC"), std::string::npos) << "not a damaged member: " << err;
+    }
   }
+}
+
+// No reply at all (end of input) is no, even when an earlier question of the
+// run (here: extract a VMS member anyway?) was answered yes.
+TEST(DiskFull, NoReplyIsNoWhateverCameBefore) {
+  ScratchDir dir;
+  zipw::Archive a;
+  zipw::Member vms;
+  vms.name = "vms.txt";
+  vms.data = "from VMS";
+  vms.host_needed = 2;
+  zipw::Member big;
+  big.name = "big.bin";
+  big.data = std::string(300000, 'b');
+  zipw::Member last;
+  last.name = "last.txt";
+  last.data = "last";
+  a.members = {vms, big, last};
+  ASSERT_TRUE(zipw::write_file(dir / "a.zip", zipw::build(a)));
+  testutil::write_file(dir / "reply.txt", "y\n");
+  int r = run_with_file_limit({"-q", dir / "a.zip", "-d", dir / "out"}, 100000, dir / "reply.txt",
+                              dir / "err.txt");
+  std::string err = read_file(dir / "err.txt");
+  EXPECT_EQ(r, 50) << err;
+  EXPECT_EQ(read_file(dir / "out/vms.txt"), "from VMS");
+  EXPECT_NE(err.find("write error (disk full?)"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out/last.txt")) << "stopped: " << err;
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ TEST(ForcedFaults, FullDiskShortWriteAndFailedCreate) {
   const FaultCase cases[] = {
       {"short write, stop", sys::Fault::short_write, 0, "n\n", disk_full, "write error (disk full?)", false,
        false},
-      {"full disk, go on", sys::Fault::full_disk, 0, "y\n", warning, "write error (disk full?)", false, false},
+      // Going on leaves the member incomplete: said so, and the result stays 50.
+      {"full disk, go on", sys::Fault::full_disk, 0, "y\n", disk_full, "first.txt is incomplete", false, false},
       {"failed create", sys::Fault::failed_create, 0, "", disk_full, "error:  cannot create ", false, false},
       {"second create fails", sys::Fault::failed_create, 1, "", disk_full, "error:  cannot create ", true,
        false},

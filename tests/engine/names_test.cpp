@@ -191,8 +191,11 @@ TEST(Mapname, HostileNamesStayInside) {
       {.what = "parent with -j", .name = "x/..", .junk = 1, .result = map_error, .made_safe = 1},
       {.what = "dots inside a name are fine", .name = "a..b/..c", .result = ok, .path = "a..b/..c"},
 #ifdef _WIN32
-      {.what = "drive prefix", .name = "C:/x", .result = ok, .path = "x", .made_safe = 1},
-      {.what = "drive without slash", .name = "C:x", .result = ok, .path = "x", .made_safe = 1},
+      {.what = "drive prefix", .name = "C:/x", .result = ok, .path = "C_/x"},
+      {.what = "drive without slash", .name = "C:x", .result = ok, .path = "C_x"},
+      {.what = "quoted colon", .name = "a\x16:b", .result = ok, .path = "a_b", .made_safe = 1},
+      {.what = "quoted control byte", .name = "a\x16\x01" "b", .result = ok, .path = "a_b", .made_safe = 1},
+      {.what = "refused characters", .name = "a<b>|c?", .result = ok, .path = "a_b__c_", .made_safe = 1},
       {.what = "backslash parents", .name = "..\\..\\x", .result = ok, .path = "x", .made_safe = 1},
       {.what = "backslash root", .name = "\\x", .result = ok, .path = "x", .made_safe = 1},
       {.what = "device", .name = "CON", .result = ok, .path = "_CON", .made_safe = 1},
@@ -297,21 +300,21 @@ TEST(Checkdir, DirectoryPathTooLong) {
   EXPECT_EQ(err.rfind("checkdir error:  path too long: " + dir.str() + "/abcdefghi/", 0), 0u) << err;
 }
 
-TEST(Checkdir, FileNameTruncatedAt260) {
+// A name that does not fit the 260 characters is refused whole, with one
+// message: cutting it could make it another member's name.
+TEST(Checkdir, FileNameTooLongIsRefusedNotCut) {
   ScratchDir dir;
   Mapper m(dir.str());
   const std::size_t root = dir.str().size() + 1;
   ASSERT_LT(root, 100u);
-  std::string name(270 - root, 'n');  // ten characters too many
+  const std::string fits(260 - root, 'n');
+  const std::string name(270 - root, 'n');  // ten characters too many
   testing::internal::CaptureStderr();
-  EXPECT_EQ(m.map(name), 0);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(m.path(), dir / std::string(260 - root, 'n'));
-  std::string warning = "checkdir warning:  path too long; truncating\n                   " + name +
-                        "\n                -> " + m.path() + "\n";
-  std::size_t count = 0;
-  for (std::size_t at = err.find(warning); at != std::string::npos; at = err.find(warning, at + 1)) ++count;
-  EXPECT_EQ(count, 10u) << "one warning per dropped character";
+  EXPECT_EQ(m.map(name), map_path_too_long);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "checkdir error:  path too long: " + (dir / name) + "\n");
+  EXPECT_FALSE(m.s->names.name_path) << "build buffers released";
+  EXPECT_EQ(m.map(fits), ok);
+  EXPECT_EQ(m.path(), dir / fits);
 }
 
 // A component the file system refuses (here: too long for one name) is

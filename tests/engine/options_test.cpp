@@ -344,12 +344,22 @@ TEST(EngineEntryDeathTest, FatalSignals) {
         std::raise(SIGSEGV);
       },
       testing::ExitedWithCode(3), "error:  zipfile probably corrupt \\(segmentation violation\\)");
+  // An interrupt ends the program by the signal itself, never with status 0.
+#ifdef _WIN32
   EXPECT_EXIT(
       {
         std::signal(SIGINT, on_fatal_signal);
         std::raise(SIGINT);
       },
-      testing::ExitedWithCode(0), "");
+      [](int status) { return status != 0; }, "error:  interrupted");
+#else
+  EXPECT_EXIT(
+      {
+        std::signal(SIGINT, on_fatal_signal);
+        std::raise(SIGINT);
+      },
+      testing::KilledBySignal(SIGINT), "error:  interrupted");
+#endif
 }
 
 }  // namespace

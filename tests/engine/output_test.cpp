@@ -122,7 +122,9 @@ TEST(FlushOutput, WriteFailureAsks) {
 }
 
 // No reply at all: the previous answer in the shared buffer decides.
-TEST(FlushOutput, WriteFailureWithoutReplyKeepsPreviousAnswer) {
+// No reply (end of input) to the write-error question is no, whatever an
+// earlier question left in the answer buffer.
+TEST(FlushOutput, WriteFailureWithoutReplyIsNo) {
   ScratchDir dir;
   std::string path = dir / "ro.bin";
   testutil::write_file(path, "x");
@@ -134,10 +136,11 @@ TEST(FlushOutput, WriteFailureWithoutReplyKeepsPreviousAnswer) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(flush_output(*s, bytes("abc"), 3, 0), disk_full);
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(s->out.disk_full_state, 1);
+  EXPECT_EQ(s->out.disk_full_state, 2);
 }
 
-TEST(FlushOutput, ShortWriteToStandardOutputIsIgnored) {
+// Standard output that takes nothing ends the member and the run (result 50).
+TEST(FlushOutput, ShortWriteToStandardOutputStops) {
   ScratchDir dir;
   std::string path = dir / "ro.bin";
   testutil::write_file(path, "x");
@@ -145,8 +148,12 @@ TEST(FlushOutput, ShortWriteToStandardOutputIsIgnored) {
   s->opt.to_stdout = 1;
   sys::FileHandle fd(sys::open_read(path.c_str()));
   s->out.output_file = fd.get();
-  EXPECT_EQ(flush_output(*s, bytes("abc"), 3, 0), ok);
-  EXPECT_EQ(s->out.disk_full_state, 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(flush_output(*s, bytes("abc"), 3, 0), disk_full);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(s->out.disk_full_state, 2);
+  EXPECT_NE(err.find("error:  write error on standard output"), std::string::npos) << err;
+  EXPECT_EQ(flush_output(*s, bytes("def"), 3, 0), disk_full) << "nothing more is written";
 }
 
 }  // namespace

@@ -1,13 +1,101 @@
 // Fuzz target: a whole archive through engine_run in test mode ("-t -qq"),
 // on a fresh engine state per input, as the installer's runs use it.
+//
+// Besides "no crash, a defined result", the input is read a second time,
+// independently and simply, to find the lies the engine must never let pass
+// as success: central entries whose data ranges overlap (the engine must
+// refuse them: result 2 or worse), a local header whose name differs from
+// the central one, and a stored member whose stated uncompressed size is not
+// its stored size (a warning at least). The independent reading only judges
+// archives whose directory sits exactly where the end record says, so that
+// the engine's offset corrections play no part.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine_main.h"
 #include "engine/engine_state.h"
 #include "fuzz/fuzz_support.h"
+
+namespace {
+
+unsigned le16(const std::uint8_t* p) { return p[0] | (p[1] << 8u); }
+std::uint32_t le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(le16(p)) | (static_cast<std::uint32_t>(le16(p + 2)) << 16);
+}
+
+struct Entry {
+  std::uint32_t local_offset, compressed_size, uncompressed_size, external_attr;
+  unsigned method, flags;
+  std::string name;
+};
+
+// Names as the engine compares them: it may lower-case both (names from
+// upper-case-only hosts), so only a difference beyond letter case counts.
+bool names_differ(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return true;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return true;
+  return false;
+}
+
+// The least result the engine may give for these bytes.
+int least_result(const std::uint8_t* data, std::size_t size) {
+  if (size < 22) return 0;
+  std::size_t end = size - 22 + 1;
+  bool found = false;
+  while (end-- > 0 && size - end <= 22 + 65535)
+    if (std::memcmp(data + end, "PK\5\6", 4) == 0) {
+      found = true;
+      break;
+    }
+  if (!found) return 0;
+  const std::uint8_t* e = data + end;
+  const unsigned count = le16(e + 10);
+  const std::uint64_t dir_size = le32(e + 12), dir_offset = le32(e + 16);
+  if (le16(e + 4) != 0 || le16(e + 6) != 0 || dir_offset + dir_size != end) return 0;
+
+  std::vector<Entry> entries;
+  std::size_t at = dir_offset;
+  for (unsigned i = 0; i < count; ++i) {
+    if (at + 46 > end || std::memcmp(data + at, "PK\1\2", 4) != 0) return 0;
+    const std::uint8_t* c = data + at;
+    const unsigned name_length = le16(c + 28), fields = name_length + le16(c + 30) + le16(c + 32);
+    if (at + 46 + fields > end) return 0;
+    entries.push_back({le32(c + 42), le32(c + 20), le32(c + 24), le32(c + 38), le16(c + 10), le16(c + 8),
+                       std::string(reinterpret_cast<const char*>(c + 46), name_length)});
+    at += 46 + fields;
+  }
+
+  int least = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    for (std::size_t j = i + 1; j < entries.size(); ++j) {
+      const std::uint64_t a = entries[i].local_offset, b = entries[j].local_offset;
+      if (a < b + 30 + entries[j].compressed_size && b < a + 30 + entries[i].compressed_size) return 2;
+    }
+  for (const Entry& en : entries) {
+    const std::size_t l = en.local_offset;
+    if (l + 30 > size || std::memcmp(data + l, "PK\3\4", 4) != 0) continue;
+    const unsigned name_length = le16(data + l + 26);
+    if (l + 30 + name_length > size) continue;
+    // A volume label's name loses a dot when read: compared as is, it could differ.
+    const bool label = (en.external_attr & 8) != 0;
+    if (!label && names_differ(std::string(reinterpret_cast<const char*>(data + l + 30), name_length), en.name))
+      least = 1;
+    const bool descriptor = (en.flags & 8) != 0;
+    const bool same_compressed = descriptor || le32(data + l + 18) == en.compressed_size;
+    if (en.method == 0 && (en.flags & 1) == 0 && same_compressed && en.uncompressed_size != en.compressed_size)
+      least = 1;
+  }
+  return least;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzz_support::ScratchFile scratch("archive.zip");
@@ -19,5 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto s = std::make_unique<EngineState>();
   const int result = engine_run(*s, 4, argv);
   if (result < 0 || result > 100) __builtin_trap();
+  if (result < least_result(data, size)) __builtin_trap();
   return 0;
 }

@@ -70,8 +70,8 @@ std::vector<Member> members() {
     m.host = c[5];
     m.ver_made = c[6];
     m.ver_need = c[7];
-    m.csize = std::strtoul(c[8].c_str(), nullptr, 10);
-    m.usize = std::strtoul(c[9].c_str(), nullptr, 10);
+    m.csize = std::strtoull(c[8].c_str(), nullptr, 10);
+    m.usize = std::strtoull(c[9].c_str(), nullptr, 10);
     m.crc32 = c[10];
     m.encrypted = c[11] == "1";
     m.is_dir = c[12] == "1";

@@ -16,7 +16,7 @@ struct Member {
   unsigned flags = 0;
   std::string host;
   std::string ver_made, ver_need;
-  unsigned long csize = 0, usize = 0;
+  unsigned long long csize = 0, usize = 0;  // 64 bits: zip64 sizes, and long is 32 bits on Windows
   std::string crc32;         // 8 lower-case hex digits
   bool encrypted = false, is_dir = false;
   std::string dos_attr, unix_mode, dos_mtime;  // dos_mtime "YYYY-MM-DD hh:mm:ss"

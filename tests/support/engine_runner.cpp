@@ -80,4 +80,10 @@ std::string unix_lines(std::string text) {
   return out;
 }
 
+RunOutput run_unpak(std::vector<std::string> args) {
+  args.insert(args.begin(), "unpak");
+  auto s = std::make_unique<EngineState>();
+  return run(*s, args);
+}
+
 }  // namespace enginetest

@@ -27,6 +27,9 @@ RunOutput run(EngineState& s, const std::vector<std::string>& args);
 // The same over the program's one state (`engine`), as engine_main is called.
 RunOutput run_main(const std::vector<std::string>& args);
 
+// `unpak` with these arguments (the program name is put in front) on a fresh state.
+RunOutput run_unpak(std::vector<std::string> args);
+
 // A fresh, empty folder for one test, removed with its contents at the end
 // of the scope. Its name is unique, so parallel test runs do not meet.
 class ScratchDir {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/crc32.h"
 
@@ -22,6 +23,22 @@ void add16(std::string& out, unsigned v) {
 void add32(std::string& out, std::uint32_t v) {
   add16(out, v & 0xFFFF);
   add16(out, v >> 16);
+}
+
+void add64(std::string& out, std::uint64_t v) {
+  add32(out, static_cast<std::uint32_t>(v));
+  add32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+constexpr std::uint32_t marker32 = 0xFFFFFFFFu;
+
+// A zip64 extended-information block with the given 8-byte fields in order.
+std::string zip64_block(const std::vector<std::uint64_t>& fields) {
+  std::string b;
+  add16(b, 0x0001);
+  add16(b, static_cast<unsigned>(8 * fields.size()));
+  for (std::uint64_t f : fields) add64(b, f);
+  return b;
 }
 
 std::string compressed_bytes(const Member& m) {
@@ -87,6 +104,12 @@ std::string build(const Archive& a, Layout& layout) {
     if (m.write_local_header) {
       const std::string& name = m.local_name ? *m.local_name : m.name;
       const std::uint32_t crc = m.crc ? *m.crc : crc32_of(m.data);
+      const bool local_zip64 = m.zip64_uncompressed || m.zip64_compressed;
+      std::string local_extra = m.local_extra;
+      if (local_zip64)
+        local_extra = zip64_block({m.zip64_uncompressed_size ? *m.zip64_uncompressed_size : m.data.size(),
+                                   m.zip64_compressed_size ? *m.zip64_compressed_size : data.size()}) +
+                      local_extra;
       out += "PK\x03\x04";
       out += static_cast<char>(m.version_needed);
       out += static_cast<char>(m.host_needed);
@@ -95,17 +118,18 @@ std::string build(const Archive& a, Layout& layout) {
       add16(out, m.local_time ? *m.local_time : m.time);
       add16(out, m.local_date ? *m.local_date : m.date);
       add32(out, m.local_crc ? *m.local_crc : crc);
-      add32(out, m.local_compressed_size
-                     ? *m.local_compressed_size
-                     : (m.compressed_size ? *m.compressed_size : static_cast<std::uint32_t>(data.size())));
-      add32(out,
-            m.local_uncompressed_size
-                ? *m.local_uncompressed_size
-                : (m.uncompressed_size ? *m.uncompressed_size : static_cast<std::uint32_t>(m.data.size())));
+      add32(out, m.local_compressed_size ? *m.local_compressed_size
+                 : local_zip64         ? marker32
+                 : m.compressed_size   ? *m.compressed_size
+                                       : static_cast<std::uint32_t>(data.size()));
+      add32(out, m.local_uncompressed_size ? *m.local_uncompressed_size
+                 : local_zip64           ? marker32
+                 : m.uncompressed_size   ? *m.uncompressed_size
+                                         : static_cast<std::uint32_t>(m.data.size()));
       add16(out, static_cast<unsigned>(name.size()));
-      add16(out, static_cast<unsigned>(m.local_extra.size()));
+      add16(out, static_cast<unsigned>(local_extra.size()));
       out += name;
-      out += m.local_extra;
+      out += local_extra;
     }
     out += data;
     out += m.data_descriptor;
@@ -117,6 +141,14 @@ std::string build(const Archive& a, Layout& layout) {
   for (std::size_t i = 0; i < a.members.size(); ++i) {
     const Member& m = a.members[i];
     layout.central_offsets.push_back(out.size());
+    std::vector<std::uint64_t> zip64_fields;
+    if (m.zip64_uncompressed)
+      zip64_fields.push_back(m.zip64_uncompressed_size ? *m.zip64_uncompressed_size : m.data.size());
+    if (m.zip64_compressed)
+      zip64_fields.push_back(m.zip64_compressed_size ? *m.zip64_compressed_size : packed[i].size());
+    if (m.zip64_offset) zip64_fields.push_back(m.zip64_local_offset ? *m.zip64_local_offset : offsets[i]);
+    std::string central_extra = m.central_extra;
+    if (!zip64_fields.empty()) central_extra = zip64_block(zip64_fields) + central_extra;
     out += "PK\x01\x02";
     out += static_cast<char>(m.version_made);
     out += static_cast<char>(m.host_made);
@@ -127,37 +159,80 @@ std::string build(const Archive& a, Layout& layout) {
     add16(out, m.time);
     add16(out, m.date);
     add32(out, m.crc ? *m.crc : crc32_of(m.data));
-    add32(out, m.compressed_size ? *m.compressed_size : static_cast<std::uint32_t>(packed[i].size()));
-    add32(out, m.uncompressed_size ? *m.uncompressed_size : static_cast<std::uint32_t>(m.data.size()));
+    add32(out, m.compressed_size    ? *m.compressed_size
+               : m.zip64_compressed ? marker32
+                                    : static_cast<std::uint32_t>(packed[i].size()));
+    add32(out, m.uncompressed_size    ? *m.uncompressed_size
+               : m.zip64_uncompressed ? marker32
+                                      : static_cast<std::uint32_t>(m.data.size()));
     add16(out, m.name_length ? *m.name_length : static_cast<unsigned>(m.name.size()));
-    add16(out, m.extra_length ? *m.extra_length : static_cast<unsigned>(m.central_extra.size()));
+    add16(out, m.extra_length ? *m.extra_length : static_cast<unsigned>(central_extra.size()));
     add16(out, m.comment_length ? *m.comment_length : static_cast<unsigned>(m.comment.size()));
     add16(out, m.disk_start);
     add16(out, m.internal_attr);
     add32(out, m.external_attr);
-    add32(out, m.local_offset ? *m.local_offset : offsets[i]);
+    add32(out, m.local_offset ? *m.local_offset : m.zip64_offset ? marker32 : offsets[i]);
     out += m.name;
-    out += m.central_extra;
+    out += central_extra;
     out += m.comment;
   }
   const std::size_t dir_size = out.size() - dir_start;
   out += a.before_end_record;
 
+  if (a.zip64_end) {
+    layout.zip64_end_offset = out.size();
+    const std::uint64_t entries = a.zip64_entries ? *a.zip64_entries : a.members.size();
+    out += "PK\x06\x06";
+    add64(out, 44 + a.zip64_extensible_data.size());
+    add16(out, 45 | (3 << 8));  // made by 4.5, Unix
+    add16(out, 45);
+    add32(out, a.this_disk);
+    add32(out, a.dir_start_disk);
+    add64(out, entries);
+    add64(out, entries);
+    add64(out, a.zip64_dir_size ? *a.zip64_dir_size : dir_size);
+    add64(out, a.zip64_dir_offset ? *a.zip64_dir_offset : dir_start - base);
+    out += a.zip64_extensible_data;
+    layout.zip64_locator_offset = out.size();
+    out += "PK\x06\x07";
+    add32(out, a.dir_start_disk);
+    add64(out, a.zip64_end_offset ? *a.zip64_end_offset : layout.zip64_end_offset - base);
+    add32(out, 1);
+  }
+
   layout.end_record_offset = out.size();
   if (a.write_end_record) {
-    const auto count = static_cast<std::uint16_t>(a.members.size());
+    const auto count = static_cast<std::uint16_t>(a.zip64_end ? 0xFFFF : a.members.size());
     out += "PK\x05\x06";
     add16(out, a.this_disk);
     add16(out, a.dir_start_disk);
     add16(out, a.entries_this_disk ? *a.entries_this_disk : count);
     add16(out, a.entries_total ? *a.entries_total : count);
-    add32(out, a.dir_size ? *a.dir_size : static_cast<std::uint32_t>(dir_size));
-    add32(out, a.dir_offset ? *a.dir_offset : static_cast<std::uint32_t>(dir_start - base));
+    add32(out, a.dir_size     ? *a.dir_size
+               : a.zip64_end ? marker32
+                             : static_cast<std::uint32_t>(dir_size));
+    add32(out, a.dir_offset   ? *a.dir_offset
+               : a.zip64_end ? marker32
+                             : static_cast<std::uint32_t>(dir_start - base));
     add16(out, a.comment_length ? *a.comment_length : static_cast<unsigned>(a.comment.size()));
     out += a.comment;
   }
   out += a.after_end;
   return out;
+}
+
+std::string data_descriptor(std::uint32_t crc, std::uint64_t compressed, std::uint64_t uncompressed,
+                            bool zip64_sizes, bool signature) {
+  std::string d = signature ? "PK\x07\x08" : "";
+  add32(d, crc);
+  if (zip64_sizes) {
+    add64(d, compressed);
+    add64(d, uncompressed);
+  } else {
+    add32(d, static_cast<std::uint32_t>(compressed));
+    add32(d, static_cast<std::uint32_t>(uncompressed));
+  }
+  return d;
 }
 
 bool write_file(const std::string& path, const std::string& bytes) {

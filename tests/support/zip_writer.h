@@ -7,6 +7,11 @@
 // values, prepended bytes, junk between records, a missing end record.
 // Truncation and byte patches are done on the returned string.
 //
+// Zip64 records can be forced on small data: a member's classic size and
+// offset fields then hold 0xFFFFFFFF and the real values go to a zip64 extra
+// block (the block comes first in the extra field), and the archive gets a
+// zip64 end record and locator in front of its classic end record.
+//
 // Deflate data comes from zlib (raw deflate) when the tests are built with it
 // (VOK_HAVE_ZLIB); otherwise a member may give its compressed bytes itself.
 #pragma once
@@ -76,6 +81,18 @@ struct Member {
   std::optional<std::uint32_t> local_uncompressed_size;
   bool write_local_header = true;  // false: the data follows the previous member directly
   std::string data_descriptor;     // bytes written after the data (flag bit 3 members)
+
+  // Zip64: which classic fields of the central header hold the marker and
+  // come from the zip64 block instead; the local header gets both sizes
+  // when either size is marked here.
+  bool zip64_uncompressed = false;
+  bool zip64_compressed = false;
+  bool zip64_offset = false;
+  // Values the zip64 blocks state instead of the real ones.
+  std::optional<std::uint64_t> zip64_uncompressed_size;
+  std::optional<std::uint64_t> zip64_compressed_size;
+  std::optional<std::uint64_t> zip64_local_offset;
+  void zip64_all() { zip64_uncompressed = zip64_compressed = zip64_offset = true; }
 };
 
 struct Archive {
@@ -95,7 +112,21 @@ struct Archive {
   std::optional<std::uint32_t> dir_size;
   std::optional<std::uint32_t> dir_offset;
   std::optional<std::uint16_t> comment_length;
+
+  // Zip64 end record and locator; the classic record's counts, size and
+  // offset then hold their markers (as they must with more than 65535
+  // members). The overrides are what the zip64 records state.
+  bool zip64_end = false;
+  std::optional<std::uint64_t> zip64_entries;
+  std::optional<std::uint64_t> zip64_dir_size;
+  std::optional<std::uint64_t> zip64_dir_offset;
+  std::optional<std::uint64_t> zip64_end_offset;  // as the locator states it
+  std::string zip64_extensible_data;              // after the zip64 end record's fixed fields
 };
+
+// A data descriptor (signature, CRC, sizes of 4 or 8 bytes).
+[[nodiscard]] std::string data_descriptor(std::uint32_t crc, std::uint64_t compressed, std::uint64_t uncompressed,
+                                          bool zip64_sizes, bool signature = true);
 
 // The archive's bytes.
 [[nodiscard]] std::string build(const Archive& archive);
@@ -106,6 +137,8 @@ struct Layout {
   std::vector<std::size_t> central_offsets;  // file offsets of the central headers
   std::size_t directory_offset = 0;
   std::size_t end_record_offset = 0;
+  std::size_t zip64_end_offset = 0;  // file offset of the zip64 end record (when written)
+  std::size_t zip64_locator_offset = 0;
 };
 [[nodiscard]] std::string build(const Archive& archive, Layout& layout);
 

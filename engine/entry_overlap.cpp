@@ -1,0 +1,92 @@
+// Overlapping central entries (see entry_overlap.h).
+//
+// Sorted by start, a span overlaps an earlier one exactly when it starts
+// before the largest end seen so far; then it also overlaps the span that
+// holds that end. Marking both at every such step marks every span that
+// overlaps any other: O(n log n) for the sort, one pass after it.
+#include "engine/entry_overlap.h"
+
+#include <algorithm>
+#include <utility>
+#include <cstring>
+#include <new>
+#include <span>
+
+#include "engine/archive_reader.h"
+#include "engine/extra_field.h"
+#include "engine/member_fields.h"
+#include "engine/zip_format.h"
+#include "engine/zipdir.h"
+#include "platform/sys_file.h"
+
+void mark_overlapping_spans(EntrySpan* spans, std::size_t count, std::uint8_t* flags) {
+  std::sort(spans, spans + count, [](const EntrySpan& a, const EntrySpan& b) { return a.begin < b.begin; });
+  std::size_t widest = 0;  // the span with the largest end so far
+  for (std::size_t i = 1; i < count; ++i) {
+    if (spans[i].begin < spans[widest].end) {
+      flags[spans[i].entry] = 1;
+      flags[spans[widest].entry] = 1;
+    }
+    if (spans[i].end > spans[widest].end) widest = i;
+  }
+}
+
+OverlapFlags find_overlapping_entries(EngineState& s) {
+  InputState& in = s.in;
+  constexpr std::uint64_t smallest_entry = 4 + zipfmt::central_header_size;
+  const std::uint64_t room = static_cast<std::uint64_t>(std::max<std::int64_t>(s.archive.archive_length, 0)) / smallest_entry;
+  const std::uint64_t entries = std::min(s.archive.end.entries_total, room);
+  if (entries < 2) return {};
+  std::unique_ptr<EntrySpan[]> spans(new (std::nothrow) EntrySpan[entries]);
+  std::unique_ptr<std::uint8_t[]> flags(new (std::nothrow) std::uint8_t[entries]());
+  if (!spans || !flags) return {};
+
+  const std::int64_t saved_offset = in.buffer_file_offset;
+  const std::ptrdiff_t saved_pos = in.input_pos - in.input_buffer.get();
+  const long saved_left = in.input_left;
+  const CentralHeader saved_header = s.member.central;
+  std::uint64_t count = 0;  // entries read
+  std::uint64_t used = 0;   // spans recorded
+  for (; count < entries; ++count) {
+    std::array<std::uint8_t, 4> signature{};
+    if (read_block(s, signature.data(), 4) != 4 ||
+        std::memcmp(signature.data(), zipfmt::central_sig_bytes, 4) != 0 || read_central_header(s) != ok)
+      break;
+    const CentralHeader& c = s.member.central;
+    // A zip64 entry's offset and size are in its extra field; one whose
+    // block is missing is left out here (the walk reports it).
+    Zip64Values v{c.uncompressed_size, c.compressed_size, c.local_offset, c.disk_start};
+    bool known = true;
+    if (central_has_zip64_marker(c)) {
+      if (read_string_field(s, c.name_length, field_skip) != ok ||
+          read_string_field(s, c.extra_length, field_extra) != ok ||
+          read_string_field(s, c.comment_length, field_skip) != ok)
+        break;
+      const Zip64Wanted wanted{c.uncompressed_size == zipfmt::zip64_marker32,
+                               c.compressed_size == zipfmt::zip64_marker32,
+                               c.local_offset == zipfmt::zip64_marker32, c.disk_start == zipfmt::zip64_marker16};
+      const std::span<const std::uint8_t> extra{s.member.extra_field.get(),
+                                                s.member.extra_field ? s.member.extra_field_length : 0u};
+      known = zip64_read_extra(extra, wanted, v) != Zip64Extra::missing;
+    } else {
+      const unsigned fields = unsigned{c.name_length} + c.extra_length + c.comment_length;
+      if (read_string_field(s, fields, field_skip) != ok) break;
+    }
+    if (!known) continue;
+    spans[used].begin = v.local_offset;
+    spans[used].end = v.local_offset + zipfmt::local_header_size + 4 + v.compressed_size;
+    spans[used].entry = count;
+    ++used;
+  }
+  // Back to the first central header, as the member loop expects it.
+  if (sys::seek(s.archive.archive_fd.get(), saved_offset) == saved_offset)
+    (void)sys::read(s.archive.archive_fd.get(), in.input_buffer.get(), input_block_size);
+  in.buffer_file_offset = saved_offset;
+  in.input_pos = in.input_buffer.get() + saved_pos;
+  in.input_left = saved_left;
+  s.member.central = saved_header;
+
+  mark_overlapping_spans(spans.get(), used, flags.get());
+  if (std::find(flags.get(), flags.get() + entries, 1) == flags.get() + entries) return {};
+  return {std::move(flags), entries};
+}
