@@ -299,7 +299,7 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
     result = corrupt_archive;
     return Next::member;
   }
-  if (read_block(s, a.signature.data(), 4) <= 0) {
+  if (!read_some_block(s, a.signature.data(), 4)) {
     print_bad_offset(member_number, "EOF", local_offset + a.prefix_bytes);
     result = corrupt_archive;
     return Next::member;
@@ -315,7 +315,7 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
         stop_result = r == corrupt_archive ? corrupt_archive : unexpected_end;
         return Next::stop_archive;
       }
-      if (read_block(s, a.signature.data(), 4) <= 0) {
+      if (!read_some_block(s, a.signature.data(), 4)) {
         print_bad_offset(member_number, "EOF", local_offset);
         result = corrupt_archive;
         return Next::member;
@@ -516,7 +516,7 @@ bool select_member(EngineState& s) {
 
 EngineResult read_local_header(EngineState& s) {
   std::array<std::uint8_t, zipfmt::local_header_size> b{};
-  if (read_block(s, b.data(), static_cast<unsigned>(b.size())) < 1) return unexpected_end;
+  if (!read_some_block(s, b.data(), static_cast<unsigned>(b.size()))) return unexpected_end;
   LocalHeader& l = s.member.local;
   l.version_needed = b[zipfmt::lh_version_needed];
   l.host_needed = b[zipfmt::lh_version_needed + 1];
