@@ -135,7 +135,18 @@ EngineResult seek_archive(EngineState& s, std::int64_t offset) {
 }
 
 EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode) {
-  if (length == 0) return ok;
+  // An empty field still replaces the one read before it: a local header
+  // without a name or extra field must not go on with the central one's.
+  if (length == 0) {
+    if (mode == field_file_name) {
+      s.member.member_name[0] = '\0';
+      s.member.stored_name_length = 0;
+    } else if (mode == field_extra) {
+      s.member.extra_field.reset();
+      s.member.extra_field_length = 0;
+    }
+    return ok;
+  }
   switch (mode) {
     case field_skip:
       return seek_archive(s, file_position(s) + length - s.archive.prefix_bytes);

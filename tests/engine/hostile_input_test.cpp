@@ -77,6 +77,33 @@ TEST(HostileInput, LocalNameDiffersFromCentralName) {
   EXPECT_TRUE(contains(r.err, ".bashrc")) << r.err;
 }
 
+// Empty fields replace the ones read before them: a local header without a
+// name differs from its central name (it used to keep the central name read
+// just before, so the difference passed unseen: found by fuzzing), and a
+// nameless central entry does not take the previous member's name.
+TEST(HostileInput, EmptyNamesAreNotTakenFromTheEntryBefore) {
+  ScratchDir dir;
+  zipw::Archive a;
+  zipw::Member m = member("readme.txt", "harmless\n");
+  m.local_name = "";
+  a.members.push_back(m);
+  std::string zip = write_archive(dir, a);
+  for (const char* option : {"-t", "-o"}) {
+    auto r = run({option, zip, "-d", dir / "out"});
+    EXPECT_EQ(r.result, warning) << option << "\n" << r.err;
+    EXPECT_TRUE(contains(r.err, "local header names it ;")) << option << "\n" << r.err;
+  }
+  EXPECT_EQ(read_file(dir / "out/readme.txt"), "harmless\n");
+
+  zipw::Archive b;
+  b.members.push_back(member("first.txt", "first\n"));
+  b.members.push_back(member("", "second\n"));
+  zip = write_archive(dir, b, "b.zip");
+  auto r = run({"-o", zip, "-d", dir / "outb"});
+  EXPECT_EQ(read_file(dir / "outb/first.txt"), "first\n") << r.out << r.err;
+  EXPECT_NE(r.result, ok) << r.out << r.err;
+}
+
 // The bytes a member decodes to against the sizes its headers state.
 TEST(HostileInput, DecodedSizeDiffersFromStatedSize) {
   const std::string data(1000, 'x');
