@@ -110,8 +110,8 @@ EngineResult find_end_record(EngineState& s, std::int64_t search_length) {
 
   if (length <= input_block_size) {
     in.buffer_file_offset = 0;
-    long n = read_block_at(s, 0, static_cast<unsigned>(length));
-    if (n == length) {
+    long n = 0;
+    if (read_block_at(s, 0, static_cast<unsigned>(length), n) == ok && n == length) {
       data_count = n;
       match = scan(static_cast<long>(last_record_start));
     }
@@ -120,8 +120,8 @@ EngineResult find_end_record(EngineState& s, std::int64_t search_length) {
     bool readable = true;
     in.buffer_file_offset = length - tail;
     if (tail > 18) {
-      long n = read_block_at(s, in.buffer_file_offset, static_cast<unsigned>(tail));
-      if (n != tail) {
+      long n = 0;
+      if (read_block_at(s, in.buffer_file_offset, static_cast<unsigned>(tail), n) != ok || n != tail) {
         readable = false;
       } else {
         data_count = n;
@@ -132,8 +132,8 @@ EngineResult find_end_record(EngineState& s, std::int64_t search_length) {
     std::int64_t blocks = (search_length - tail + input_block_size - 1) / input_block_size;
     for (std::int64_t k = 0; readable && match < 0 && k < blocks && in.buffer_file_offset > 0; ++k) {
       in.buffer_file_offset -= input_block_size;
-      long n = read_block_at(s, in.buffer_file_offset, input_block_size);
-      if (n != input_block_size) break;
+      long n = 0;
+      if (read_block_at(s, in.buffer_file_offset, input_block_size, n) != ok || n != input_block_size) break;
       data_count = n;
       match = scan(input_block_size - 1);
       std::memcpy(spare, buf, 3);
@@ -155,7 +155,7 @@ EngineResult find_end_record(EngineState& s, std::int64_t search_length) {
   in.input_left = data_count - match;
   a.end_record_offset = in.buffer_file_offset + match;
   std::uint8_t record[zipfmt::end_record_size];
-  if (read_block(s, record, sizeof record) < static_cast<int>(sizeof record)) return unexpected_end;
+  if (!read_whole_block(s, record, sizeof record)) return unexpected_end;
   fill_end_record(s, record);
   read_zip64_records(s);
   // As stated, for the report; values no file can hold are refused before
@@ -303,8 +303,8 @@ EngineResult process_archive(EngineState& s, int last_chance) {
     close_archive(s);
     return r;
   }
-  int n = read_block(s, a.signature.data(), 4);
-  if (n < 0) {
+  unsigned n = 0;
+  if (read_block(s, a.signature.data(), 4, n) != ok) {
     close_archive(s);
     return format_error;
   }
@@ -315,8 +315,7 @@ EngineResult process_archive(EngineState& s, int last_chance) {
       close_archive(s);
       return r;
     }
-    n = read_block(s, a.signature.data(), 4);
-    if (n < 4 || !is_signature(a.signature.data(), a.central_signature)) {
+    if (!read_whole_block(s, a.signature.data(), 4) || !is_signature(a.signature.data(), a.central_signature)) {
       std::fprintf(stderr, "error [%s]:  start of central directory not found;\n  zipfile corrupt.\n%s", name,
                    advice_text);
       close_archive(s);

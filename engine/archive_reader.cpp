@@ -38,9 +38,13 @@ std::int64_t file_position(EngineState& s) {
 
 }  // namespace
 
-long read_block_at(EngineState& s, std::int64_t offset, unsigned count) {
-  if (sys::seek(s.archive.archive_fd.get(), offset) != offset) return -1;
-  return sys::read(s.archive.archive_fd.get(), buffer_start(s), count);
+EngineResult read_block_at(EngineState& s, std::int64_t offset, unsigned count, long& got) {
+  got = 0;
+  if (sys::seek(s.archive.archive_fd.get(), offset) != offset) return unexpected_end;
+  const long n = sys::read(s.archive.archive_fd.get(), buffer_start(s), count);
+  if (n < 0) return unexpected_end;
+  got = n;
+  return ok;
 }
 
 void close_archive(EngineState& s) {
@@ -58,10 +62,11 @@ EngineResult open_archive(EngineState& s) {
   return ok;
 }
 
-int read_block(EngineState& s, void* buffer, unsigned count) {
+EngineResult read_block(EngineState& s, void* buffer, unsigned count, unsigned& got) {
   InputState& in = s.in;
   auto* out = static_cast<std::uint8_t*>(buffer);
-  unsigned done = 0;
+  unsigned& done = got;
+  done = 0;
   while (done < count) {
     if (in.input_left <= 0) {
       long n = sys::read(s.archive.archive_fd.get(), buffer_start(s), input_block_size);
@@ -72,7 +77,7 @@ int read_block(EngineState& s, void* buffer, unsigned count) {
       if (n < 0) {
         in.input_left = 0;
         std::fprintf(stderr, "error:  zipfile read error\n");
-        return -1;
+        return unexpected_end;
       }
       // Data after a block only ever follows a whole block.
       in.buffer_file_offset += input_block_size;
@@ -85,7 +90,17 @@ int read_block(EngineState& s, void* buffer, unsigned count) {
     in.input_left -= static_cast<long>(take);
     done += take;
   }
-  return static_cast<int>(done);
+  return ok;
+}
+
+bool read_whole_block(EngineState& s, void* buffer, unsigned count) {
+  unsigned got = 0;
+  return read_block(s, buffer, count, got) == ok && got == count;
+}
+
+bool read_some_block(EngineState& s, void* buffer, unsigned count) {
+  unsigned got = 0;
+  return read_block(s, buffer, count, got) == ok && got > 0;
 }
 
 EngineResult seek_archive(EngineState& s, std::int64_t offset) {
@@ -120,7 +135,18 @@ EngineResult seek_archive(EngineState& s, std::int64_t offset) {
 }
 
 EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode) {
-  if (length == 0) return ok;
+  // An empty field still replaces the one read before it: a local header
+  // without a name or extra field must not go on with the central one's.
+  if (length == 0) {
+    if (mode == field_file_name) {
+      s.member.member_name[0] = '\0';
+      s.member.stored_name_length = 0;
+    } else if (mode == field_extra) {
+      s.member.extra_field.reset();
+      s.member.extra_field_length = 0;
+    }
+    return ok;
+  }
   switch (mode) {
     case field_skip:
       return seek_archive(s, file_position(s) + length - s.archive.prefix_bytes);
@@ -130,11 +156,11 @@ EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode) 
       unsigned left = length;
       while (left > 0) {
         unsigned want = std::min(left, output_buffer_size - 1);
-        int n = read_block(s, piece, want);
-        if (n <= 0) return unexpected_end;
+        unsigned n = 0;
+        if (read_block(s, piece, want, n) != ok || n == 0) return unexpected_end;
         // Carriage returns are dropped; the byte after one is kept as it is.
         unsigned kept = 0;
-        for (int i = 0; i < n; ++i) {
+        for (unsigned i = 0; i < n; ++i) {
           if (piece[i] == '\r') {
             if (++i < n) piece[kept++] = piece[i];
           } else {
@@ -148,7 +174,7 @@ EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode) 
             std::putchar(piece[i]);
           }
         }
-        left -= static_cast<unsigned>(n);
+        left -= n;
       }
       std::putchar('\n');
       return ok;
@@ -165,21 +191,21 @@ EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode) 
         result = warning;
       }
       char* name = s.member.member_name.data();
-      int n = read_block(s, name, length);
-      if (n <= 0) {
+      unsigned n = 0;
+      if (read_block(s, name, length, n) != ok || n == 0) {
         name[0] = '\0';
         return unexpected_end;
       }
       name[n] = '\0';
       // The bytes as stored, before any change: the Unicode path field's CRC is of them.
-      std::memcpy(s.member.stored_name.data(), name, static_cast<std::size_t>(n));
-      s.member.stored_name_length = static_cast<unsigned>(n);
+      std::memcpy(s.member.stored_name.data(), name, n);
+      s.member.stored_name_length = n;
       const MemberInfo* m = s.member.current_member;
       if (m != nullptr && (m->flags & member_lowercase)) {
         for (char* p = name; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
       }
       if (m != nullptr && (m->flags & member_volume_label) && n > 8 && name[8] == '.')
-        std::memmove(name + 8, name + 9, static_cast<std::size_t>(n) - 8);  // moves the terminator too
+        std::memmove(name + 8, name + 9, std::size_t{n} - 8);  // moves the terminator too
       if (excess > 0) {
         std::fprintf(stderr, "[ %s ]\n", name);
         if (const EngineResult r = read_string_field(s, excess, field_skip); r != ok) return r;
@@ -195,7 +221,7 @@ EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode) 
         std::fprintf(stderr, "warning:  extra field too long (%d).  Ignoring...\n", static_cast<int>(length));
         return read_string_field(s, length, field_skip);
       }
-      if (read_block(s, s.member.extra_field.get(), length) <= 0) return unexpected_end;
+      if (!read_some_block(s, s.member.extra_field.get(), length)) return unexpected_end;
       s.member.extra_field_length = length;
       return ok;
     }

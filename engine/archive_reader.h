@@ -32,14 +32,23 @@ inline constexpr char advice_text[] =
 // Closes the archive file.
 void close_archive(EngineState& s);
 
-// Copies count bytes from the archive; returns the count copied (fewer at the
-// end of the file) or -1 on a read error.
-[[nodiscard]] int read_block(EngineState& s, void* buffer, unsigned count);
+// Copies up to count bytes from the archive into buffer and sets `got` to the
+// count copied: fewer than count only at the end of the file. A read error is
+// unexpected_end, after its message.
+[[nodiscard]] EngineResult read_block(EngineState& s, void* buffer, unsigned count, unsigned& got);
+
+// All count bytes copied (a read error or the file's end before them: false).
+[[nodiscard]] bool read_whole_block(EngineState& s, void* buffer, unsigned count);
+
+// At least one byte copied. A record read this way and cut short by the end
+// of the file keeps its earlier bytes after the ones that came.
+[[nodiscard]] bool read_some_block(EngineState& s, void* buffer, unsigned count);
 
 // Reads up to count (at most one block) bytes at a file offset straight into
-// input_buffer, outside the block invariant (the end-record search); the
-// count read, or -1.
-[[nodiscard]] long read_block_at(EngineState& s, std::int64_t offset, unsigned count);
+// input_buffer, outside the block invariant (the end-record search), and sets
+// `got` to the count read. unexpected_end when the offset cannot be reached
+// or the file not read.
+[[nodiscard]] EngineResult read_block_at(EngineState& s, std::int64_t offset, unsigned count, long& got);
 
 // Positions the reader at an archive offset (prefix_bytes is added): ok,
 // corrupt_archive (before the start of the file) or unexpected_end.

@@ -64,7 +64,7 @@ void use_default_patterns(ArgLists& args) {
 
 // Splits the arguments after the archive into member patterns, exclusions
 // (after "-x") and the extraction directory (after the first "-d"). Returns
-// 0, or the result of setting the extraction root when it is above 2.
+// ok, or the result of setting the extraction root when it is worse than map_leave.
 EngineResult scan_member_arguments(EngineState& s, char** rest, int rest_count) {
   EngineOptions& o = s.opt;
   ArgLists& args = s.args;

@@ -49,7 +49,7 @@ OverlapFlags find_overlapping_entries(EngineState& s) {
   std::uint64_t used = 0;   // spans recorded
   for (; count < entries; ++count) {
     std::array<std::uint8_t, 4> signature{};
-    if (read_block(s, signature.data(), 4) != 4 ||
+    if (!read_whole_block(s, signature.data(), 4) ||
         std::memcmp(signature.data(), zipfmt::central_sig_bytes, 4) != 0 || read_central_header(s) != ok)
       break;
     const CentralHeader& c = s.member.central;

@@ -7,7 +7,7 @@
 // line printed, the method run, its failure reported, the file closed with its
 // time and attributes, and the CRC-32 of the output compared with the
 // archive's. Stored data is copied through output_window in runs of 32768
-// bytes. A decoder that is not part of this program (method_not_built) is
+// bytes. A decoder that is not part of this program (MethodResult::not_built) is
 // reported exactly like an unknown method.
 #include "engine/extract_member.h"
 
@@ -17,7 +17,6 @@
 #include "engine/input.h"
 #include "engine/methods/explode.h"
 #include "engine/methods/inflate.h"
-#include "engine/methods/inflate_internal.h"  // InflateResult
 #include "engine/methods/unreduce.h"
 #include "engine/methods/unshrink.h"
 #include "engine/output_stream.h"
@@ -96,62 +95,69 @@ EngineResult explode_size_message(const EngineState& s) {
   return enough ? warning : format_error;
 }
 
+// A decoder's two failure messages, each in its short form (quiet: the member
+// name follows) and its long form (after the progress line).
+struct MethodMessages {
+  const char* bad_data_short;
+  const char* bad_data_long;
+  const char* no_memory_short;
+  const char* no_memory_long;
+};
+
+constexpr MethodMessages unshrink_messages = {
+    "invalid compressed (shrunk) data for ", "invalid compressed data for unshrink format",
+    "not enough memory to unshrink ", "not enough memory for unshrink operation"};
+constexpr MethodMessages explode_messages = {
+    "invalid compressed (imploded) data for ", "invalid compressed data for explode format",
+    "not enough memory to explode ", "not enough memory for explode operation"};
+constexpr MethodMessages inflate_messages = {
+    "invalid compressed (deflated) data for ", "invalid compressed data for inflate format",
+    "not enough memory to inflate ", "not enough memory for inflate operation"};
+
+// A failed decoder's result as the member's: out of memory is
+// no_memory_for_member, every other failure is damaged data (format_error).
+// Damaged data is named as such, never passed off as a memory shortage.
+EngineResult method_failure(const EngineState& s, MethodResult r, const MethodMessages& m) {
+  if (r == MethodResult::no_memory) {
+    report_method_error(s, m.no_memory_short, m.no_memory_long);
+    return no_memory_for_member;
+  }
+  report_method_error(s, m.bad_data_short, m.bad_data_long);
+  return format_error;
+}
+
 // Runs the member's method and returns the member's result. `known` comes
 // back false when the method is unknown or its decoder is not part of this
-// program (a decoder's method_not_built); the result is then ok.
+// program (MethodResult::not_built); the result is then ok.
 EngineResult run_method(EngineState& s, bool& known) {
   known = true;
+  MethodResult r = MethodResult::ok;
   switch (s.member.local.method) {
     case zipfmt::method_stored:
       copy_stored(s);
       return ok;
-    case zipfmt::method_shrunk: {
-      const int r = unshrink(s);
-      if (r == method_not_built) break;
-      if (r == unshrink_bad_data) {
-        // Damaged data is named as such, like the other methods' bad data,
-        // rather than passed off as a memory shortage.
-        report_method_error(s, "invalid compressed (shrunk) data for ", "invalid compressed data for unshrink format");
-        return format_error;
-      }
-      if (r == unshrink_no_memory) {
-        report_method_error(s, "not enough memory to unshrink ", "not enough memory for unshrink operation");
-        return no_memory_for_member;
-      }
-      return ok;
-    }
+    case zipfmt::method_shrunk:
+      r = unshrink(s);
+      if (r == MethodResult::not_built) break;
+      return r == MethodResult::ok ? ok : method_failure(s, r, unshrink_messages);
     case zipfmt::method_reduced1:
     case zipfmt::method_reduced2:
     case zipfmt::method_reduced3:
     case zipfmt::method_reduced4:
-      // Damaged or cut data decodes to wrong or missing bytes, which the CRC check reports.
-      if (unreduce(s) == method_not_built) break;
+      // Damaged or cut data decodes to wrong or missing bytes, which the CRC
+      // check reports; a write failure is in disk_full_state.
+      if (unreduce(s) == MethodResult::not_built) break;
       return ok;
-    case zipfmt::method_imploded: {
-      const int r = explode(s);
-      if (r == method_not_built) break;
-      if (r == explode_ok) return ok;
-      if (r == explode_size_mismatch) return explode_size_message(s);
-      if (r == explode_no_memory) {
-        report_method_error(s, "not enough memory to explode ", "not enough memory for explode operation");
-        return no_memory_for_member;
-      }
-      report_method_error(s, "invalid compressed (imploded) data for ",
-                          "invalid compressed data for explode format");
-      return format_error;
-    }
-    case zipfmt::method_deflated: {
-      const int r = inflate(s);
-      if (r == method_not_built) break;
-      if (r == inflate_ok) return ok;
-      if (r == inflate_no_memory) {
-        report_method_error(s, "not enough memory to inflate ", "not enough memory for inflate operation");
-        return no_memory_for_member;
-      }
-      report_method_error(s, "invalid compressed (deflated) data for ",
-                          "invalid compressed data for inflate format");
-      return format_error;
-    }
+    case zipfmt::method_imploded:
+      r = explode(s);
+      if (r == MethodResult::not_built) break;
+      if (r == MethodResult::ok) return ok;
+      if (r == MethodResult::size_mismatch) return explode_size_message(s);
+      return method_failure(s, r, explode_messages);
+    case zipfmt::method_deflated:
+      r = inflate(s);
+      if (r == MethodResult::not_built) break;
+      return r == MethodResult::ok ? ok : method_failure(s, r, inflate_messages);
     default:
       break;
   }
@@ -161,7 +167,7 @@ EngineResult run_method(EngineState& s, bool& known) {
 
 }  // namespace
 
-int open_output_file(EngineState& s) {
+EngineResult open_output_file(EngineState& s) {
   const char* path = s.member.member_name.data();
   sys::FileStatus st;
   // A read-only file in the way is replaced like any other.
@@ -171,9 +177,9 @@ int open_output_file(EngineState& s) {
   s.out.output_file = s.out.output_owner.get();
   if (!s.out.output_owner.valid()) {
     std::fprintf(stderr, "\nerror:  cannot create %s\n", PrintableName(path).c_str());
-    return 1;
+    return disk_full;
   }
-  return 0;
+  return ok;
 }
 
 namespace {
@@ -222,8 +228,8 @@ EngineResult extract_or_test_member(EngineState& s) {
     out.output_owner.reset();
     out.output_file = sys::stdout_fd();
     sys::set_binary_mode(out.output_file);
-  } else if (open_output_file(s) != 0) {
-    return disk_full;
+  } else if (EngineResult r = open_output_file(s); r != ok) {
+    return r;
   }
   out.member_in_progress = s.opt.test_only ? 0 : 1;
 
@@ -255,7 +261,7 @@ EngineResult extract_or_test_member(EngineState& s) {
     std::fprintf(stderr, "error:  %s is incomplete (write error)\n", name.c_str());
     return disk_full;
   }
-  if (result > 1) return result;
+  if (result > warning) return result;  // a failed member gets no CRC check
 
   out.running_crc = ~out.running_crc;
   const bool crc_matches = out.running_crc == s.member.local.crc;
@@ -268,14 +274,14 @@ EngineResult extract_or_test_member(EngineState& s) {
   }
   if (size_contradicted(s)) {
     if (s.opt.quiet) std::fprintf(stderr, "%-22s ", name.c_str());
-    std::fprintf(stderr, " warning:  size %llu bytes, stated %lu\n",
+    std::fprintf(stderr, " warning:  size %llu bytes, stated %llu\n",
                  static_cast<unsigned long long>(out.decoded_count),
-                 static_cast<unsigned long>(s.member.local.uncompressed_size));
+                 static_cast<unsigned long long>(s.member.local.uncompressed_size));
     std::fflush(stderr);
     result = worse(result, warning);
   } else if (crc_matches && s.opt.test_only) {
     if (s.opt.quiet == 0) std::printf(" OK\n");
-  } else if (crc_matches && s.opt.quiet == 0 && result == 0) {
+  } else if (crc_matches && s.opt.quiet == 0 && result == ok) {
     std::printf("\n");
   }
   return result;

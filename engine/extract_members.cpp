@@ -174,7 +174,7 @@ bool prepare_output(EngineState& s, EngineResult& result) {
                  o.volume_labels ? "hard disk " : "");
     return false;
   }
-  if (r > 1) {
+  if (r > map_caution) {
     result = worse(result, format_error);
     return false;
   }
@@ -183,12 +183,12 @@ bool prepare_output(EngineState& s, EngineResult& result) {
     return false;
   }
   switch (check_existing(s, s.member.member_name.data())) {
-    case -1:
+    case ExistingFile::absent:
       return !o.freshen;
-    case 0:
+    case ExistingFile::older:
       if (o.overwrite_none) return false;
       break;
-    default:
+    case ExistingFile::not_older:
       if (o.overwrite_none || o.update) return false;
       break;
   }
@@ -231,9 +231,9 @@ Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, Eng
       {c.name_length, field_file_name}, {c.extra_length, field_extra}, {c.comment_length, field_skip}};
   for (int i = 0; i < 3; ++i) {
     EngineResult r = read_string_field(s, fields[i].length, fields[i].mode);
-    if (r == 0) continue;
+    if (r == ok) continue;
     result = worse(result, r);
-    if (r > 1) {
+    if (r > warning) {
       report_field(s, i, "central");
       return Walk::stop;
     }
@@ -315,12 +315,12 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
     result = corrupt_archive;
     return Next::member;
   }
-  if (r != 0) {
+  if (r != ok) {
     print_bad_offset(member_number, "lseek", s.in.buffer_file_offset);
     result = corrupt_archive;
     return Next::member;
   }
-  if (read_block(s, a.signature.data(), 4) <= 0) {
+  if (!read_some_block(s, a.signature.data(), 4)) {
     print_bad_offset(member_number, "EOF", local_offset + a.prefix_bytes);
     result = corrupt_archive;
     return Next::member;
@@ -332,11 +332,11 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
       std::fprintf(stderr, "  (attempting to re-compensate)\n");
       a.prefix_bytes = 0;
       r = seek_archive(s, local_offset);
-      if (r != 0) {
+      if (r != ok) {
         stop_result = r == corrupt_archive ? corrupt_archive : unexpected_end;
         return Next::stop_archive;
       }
-      if (read_block(s, a.signature.data(), 4) <= 0) {
+      if (!read_some_block(s, a.signature.data(), 4)) {
         print_bad_offset(member_number, "EOF", local_offset);
         result = corrupt_archive;
         return Next::member;
@@ -348,7 +348,7 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
       }
     }
   }
-  if (r = read_local_header(s); r != 0) {
+  if (r = read_local_header(s); r != ok) {
     std::fprintf(stderr, "\nfile #%d:  bad local header\n", member_number);
     result = r;
     return Next::member;
@@ -357,9 +357,9 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
   const FieldMode modes[2] = {field_file_name, field_extra};
   for (int i = 0; i < 2; ++i) {
     r = read_string_field(s, lengths[i], modes[i]);
-    if (r == 0) continue;
+    if (r == ok) continue;
     result = worse(result, r);
-    if (r > 1) {
+    if (r > warning) {
       report_field(s, i, "local");
       return Next::member;
     }
@@ -403,10 +403,10 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
   return Next::member;
 }
 
-void print_test_summary(const EngineState& s, int result, int tested, unsigned skipped) {
+void print_test_summary(const EngineState& s, EngineResult result, int tested, unsigned skipped) {
   const char* archive = s.archive.current_archive;
-  if (result != 0)
-    std::printf("At least one %serror was detected in %s.\n", result == 1 ? "warning-" : "", archive);
+  if (result != ok)
+    std::printf("At least one %serror was detected in %s.\n", result == warning ? "warning-" : "", archive);
   else if (tested == 0)
     std::printf("Caution:  zero files tested in %s.\n", archive);
   else if (s.opt.all_members && skipped == 0)
@@ -493,11 +493,11 @@ EngineResult extract_members(EngineState& s) {
     result = worse(result, end);
 
   if (s.opt.test_only && s.opt.quiet < 2) print_test_summary(s, result, member_number + 1, skipped);
-  if (skipped > 0 && result == 0) result = warning;
+  if (skipped > 0 && result == ok) result = warning;
   return result;
 }
 
-int select_member(EngineState& s) {
+bool select_member(EngineState& s) {
   const CentralHeader& c = s.member.central;
   MemberInfo& m = *s.member.current_member;
   const PrintableName printable(s.member.member_name.data());
@@ -517,37 +517,37 @@ int select_member(EngineState& s) {
     if (c.version_needed > 42) {
       std::fprintf(stderr, "   skipping: %-22s  need %s compat. v%u.%u (can do v%u.%u)\n", name, "VMS",
                    c.version_needed / 10u, c.version_needed % 10u, 4u, 2u);
-      return 0;
+      return false;
     }
     if (!s.opt.test_only && !s.opt.assume_yes) {
       std::fprintf(stderr, "\n%s:  stored in VMS format.  Extract anyway? (y/n) ", name);
       std::fflush(stderr);
       if (std::fgets(s.member.answer.data(), static_cast<int>(s.member.answer.size()), stdin) == nullptr)
         std::clearerr(stdin);
-      if (s.member.answer[0] != 'y' && s.member.answer[0] != 'Y') return 0;
+      if (s.member.answer[0] != 'y' && s.member.answer[0] != 'Y') return false;
     }
   } else if (c.version_needed > zipfmt::version_zip64) {
     std::fprintf(stderr, "   skipping: %-22s  need %s compat. v%u.%u (can do v%u.%u)\n", name, "PK",
                  c.version_needed / 10u, c.version_needed % 10u, zipfmt::version_zip64 / 10u,
                  zipfmt::version_zip64 % 10u);
-    return 0;
+    return false;
   }
   if (c.method > zipfmt::method_imploded && c.method != zipfmt::method_deflated) {
     std::fprintf(stderr, "   skipping: %-22s  compression method %d\n", name, static_cast<int>(c.method));
-    return 0;
+    return false;
   }
   if (flags & member_encrypted) {
     std::fprintf(stderr, "   skipping: %-22s  encrypted (not supported)\n", name);
-    return 0;
+    return false;
   }
   member_file_attributes(s);
   m.local_offset = c.local_offset;
-  return 1;
+  return true;
 }
 
 EngineResult read_local_header(EngineState& s) {
   std::array<std::uint8_t, zipfmt::local_header_size> b{};
-  if (read_block(s, b.data(), static_cast<unsigned>(b.size())) < 1) return unexpected_end;
+  if (!read_some_block(s, b.data(), static_cast<unsigned>(b.size()))) return unexpected_end;
   LocalHeader& l = s.member.local;
   l.version_needed = b[zipfmt::lh_version_needed];
   l.host_needed = b[zipfmt::lh_version_needed + 1];
@@ -571,13 +571,13 @@ EngineResult read_local_header(EngineState& s) {
   return ok;
 }
 
-int check_existing(EngineState& s, const char* path) {
+ExistingFile check_existing(EngineState& s, const char* path) {
   sys::FileStatus& st = s.archive.stat_buffer;
-  if (!sys::file_status(path, st)) return -1;
+  if (!sys::file_status(path, st)) return ExistingFile::absent;
   std::int64_t existing = st.mtime;
   if (existing & 1) ++existing;  // MS-DOS times have two-second steps
   const std::int64_t member = dos_time_to_seconds(s.member.local.date, s.member.local.time);
-  return existing >= member ? 1 : 0;
+  return existing >= member ? ExistingFile::not_older : ExistingFile::older;
 }
 
 void member_file_attributes(EngineState& s) {

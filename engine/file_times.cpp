@@ -17,24 +17,24 @@
 #include "engine/unix_mode.h"
 #include "engine/zip_format.h"
 
-int member_file_time(EngineState& s, sys::FileTime& out) {
+bool member_file_time(EngineState& s, sys::FileTime& out) {
   sys::FileTime local;
   int e = sys::dos_date_time_to_local(s.member.local.date, s.member.local.time, local);
   if (e != 0) {
     std::printf("DosDateTime failed: %d\n", e);
-    return 0;
+    return false;
   }
   e = sys::local_to_utc(local, out);
   if (e != 0) {
     std::printf("LocalFileTime failed: %d\n", e);
     out = local;
   }
-  return 1;
+  return true;
 }
 
 void finish_output_file(EngineState& s) {
   sys::FileTime time;
-  const int have_time = member_file_time(s, time);
+  const bool have_time = member_file_time(s, time);
   s.out.output_owner.reset();
   s.out.output_file = -1;
 

@@ -6,9 +6,9 @@
 #include "engine/engine_state.h"
 #include "platform/sys_fsops.h"
 
-// The local header's MS-DOS date and time as a UTC file time in out; 0 when
-// the date and time do not convert (after its message), else 1.
-int member_file_time(EngineState& s, sys::FileTime& out);
+// The local header's MS-DOS date and time as a UTC file time in out; false
+// when the date and time do not convert (after its message).
+[[nodiscard]] bool member_file_time(EngineState& s, sys::FileTime& out);
 
 // Closes the member's output file and gives it the member's time and
 // attributes. Problems are reported as messages only.

@@ -159,7 +159,7 @@ EngineResult mapname(EngineState& s, int /*flag*/) {
       } else if (length > 0) {
         if (windows_names && make_windows_safe(component.data(), component.size())) n.name_made_safe = 1;
         r = checkdir_add_dir(s, component.data());
-        if (r > 1) return r;
+        if (r > map_caution) return r;
       }
       length = 0;
       semicolon = -1;

@@ -95,7 +95,7 @@ EngineResult flush_output(EngineState& s, const std::uint8_t* data, unsigned cou
     const unsigned converted = convert_line_ends(out, data, piece, target_owner.get());
     if (converted > 0) {
       EngineResult r = write_run(s, target_owner.get(), converted);
-      if (r != 0) return r;
+      if (r != ok) return r;
     }
     data += piece;
     count -= piece;

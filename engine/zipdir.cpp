@@ -45,7 +45,7 @@ EngineResult read_central_header(EngineState& s) {
   std::uint8_t b[zipfmt::central_header_size];
   // A header cut short by the end of the file is an unexpected end: its
   // missing fields would otherwise be taken from stale bytes.
-  if (read_block(s, b, sizeof b) < static_cast<int>(sizeof b)) return unexpected_end;
+  if (!read_whole_block(s, b, sizeof b)) return unexpected_end;
   using namespace zipfmt;
   CentralHeader& h = s.member.central;
   h.version_made = b[ch_version_made];
@@ -70,7 +70,7 @@ EngineResult read_central_header(EngineState& s) {
 }
 
 EngineResult zipdir_next_header(EngineState& s, unsigned number, ZipdirWalk walk) {
-  if (read_block(s, s.archive.signature.data(), 4) <= 0) return unexpected_end;
+  if (!read_some_block(s, s.archive.signature.data(), 4)) return unexpected_end;
   if (!signature_is(s, s.archive.central_signature)) {
     std::fflush(stdout);
     std::fprintf(stderr, "error:  expected central file header signature not found (file #%u).\n", number);
@@ -84,7 +84,7 @@ EngineResult zipdir_next_header(EngineState& s, unsigned number, ZipdirWalk walk
 
 EngineResult zipdir_check_end(EngineState& s, ZipdirWalk walk) {
   EngineResult result = ok;
-  if (read_block(s, s.archive.signature.data(), 4) <= 0) {
+  if (!read_some_block(s, s.archive.signature.data(), 4)) {
     // Extraction still compares the bytes left from the last signature read
     // (never the end record's), so the note follows.
     if (walk != ZipdirWalk::extraction) return unexpected_end;

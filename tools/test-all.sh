@@ -61,7 +61,10 @@ done
 end_wine
 
 # Fuzz smoke: the seeds replayed as tests, then every target mutating for a
-# share of about 50 seconds in all (from a scratch copy of its seeds).
+# share of about 50 seconds in all (from a scratch copy of its seeds). The
+# mutations follow a fixed seed, so a failure here replays on any machine (a
+# slower one runs a prefix of the same sequence); finding new faults is the
+# long runs' job (README, Fuzzing).
 echo "=== fuzz: configure, build, seeds and a short run of each target"
 cmake --preset fuzz "$werror" >/dev/null
 cmake --build --preset fuzz -j "$jobs"
@@ -75,7 +78,7 @@ if [ ${#fuzzers[@]} -gt 0 ]; then
     scratch=$(mktemp -d)
     echo "--- $name: ${share}s"
     rc=0
-    "$fuzzer" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$fuzzer" -seed=1 -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="build/fuzz/$name-" "$scratch" "build/fuzz/tests/fuzz/seeds/$name" >"$scratch.log" 2>&1 || rc=$?
     grep -E '^(stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|Test unit written)' "$scratch.log" || true
     [ "$rc" -eq 0 ] || { tail -n 40 "$scratch.log"; echo "$name: failed (exit $rc)"; status=1; }

@@ -48,9 +48,9 @@ void release_decode_table(DecodeEntry* table) {
   }
 }
 
-int build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths, unsigned simple_count,
-                       const std::uint16_t* base, const std::uint16_t* extra, DecodeEntry*& table,
-                       unsigned& bits) {
+MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths, unsigned simple_count,
+                                const std::uint16_t* base, const std::uint16_t* extra, DecodeEntry*& table,
+                                unsigned& bits) {
   constexpr unsigned max_len = decode_max_code_length;
   const unsigned n = static_cast<unsigned>(lengths.size());
   table = nullptr;
@@ -62,7 +62,7 @@ int build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths, u
   for (std::uint32_t len : lengths) ++length_count[len];
   if (length_count[0] == n) {
     bits = 0;
-    return decode_table_complete;
+    return MethodResult::ok;
   }
 
   unsigned min_len = 1;
@@ -76,11 +76,11 @@ int build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths, u
   int free_codes = 1 << min_len;
   for (unsigned len = min_len; len < max_code; ++len) {
     free_codes -= static_cast<int>(length_count[len]);
-    if (free_codes < 0) return decode_table_oversubscribed;
+    if (free_codes < 0) return MethodResult::oversubscribed;
     free_codes <<= 1;
   }
   free_codes -= static_cast<int>(length_count[max_code]);
-  if (free_codes < 0) return decode_table_oversubscribed;
+  if (free_codes < 0) return MethodResult::oversubscribed;
   length_count[max_code] += static_cast<unsigned>(free_codes);
 
   // Symbols in canonical order: by length, then by symbol.
@@ -129,7 +129,7 @@ int build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths, u
         if (fresh == nullptr) {
           release_decode_table(table);
           table = nullptr;
-          return decode_table_no_memory;
+          return MethodResult::no_memory;
         }
         if (chain_last == nullptr)
           table = fresh;
@@ -184,5 +184,5 @@ int build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths, u
   }
 
   bits = level[0].width;
-  return (free_codes != 0 && max_code != 1) ? decode_table_incomplete : decode_table_complete;
+  return (free_codes != 0 && max_code != 1) ? MethodResult::incomplete_code : MethodResult::ok;
 }

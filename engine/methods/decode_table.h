@@ -21,6 +21,7 @@
 #include <span>
 
 #include "engine/engine_state.h"
+#include "engine/methods/method_result.h"
 
 struct DecodeEntry {
   std::uint8_t op;    // see the OP_ constants: extra-bit count, end of block, literal, link, invalid
@@ -41,13 +42,6 @@ inline constexpr std::uint8_t OP_INVALID = 99;       // no code maps here: bad d
 inline constexpr unsigned decode_max_code_length = 16;
 inline constexpr unsigned decode_max_symbols = 288;
 
-enum DecodeTableResult : int {
-  decode_table_complete = 0,
-  decode_table_incomplete = 1,      // built; the caller must release it
-  decode_table_oversubscribed = 2,  // nothing built
-  decode_table_no_memory = 3,       // nothing left allocated
-};
-
 // Builds the decoding table of the code whose lengths (0 = symbol absent, at
 // most 16) are given per symbol, at most decode_max_symbols of them. Symbols
 // below `simple_count` decode to themselves (OP_LITERAL, or OP_END_OF_BLOCK
@@ -55,10 +49,14 @@ enum DecodeTableResult : int {
 // value = base[k - simple_count] (base and extra may be null when no symbol
 // reaches them). `bits` is the requested first-level width on entry and the
 // width to use on return. An all-zero length set gives a null table and bits 0.
-// Uses s.inflate.sorted_symbols as work space.
-[[nodiscard]] int build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths,
-                                     unsigned simple_count, const std::uint16_t* base,
-                                     const std::uint16_t* extra, DecodeEntry*& table, unsigned& bits);
+// Uses s.inflate.sorted_symbols as work space. Results:
+//   ok               a complete code set (or none at all)
+//   incomplete_code  built; the caller must release it
+//   oversubscribed   nothing built
+//   no_memory        nothing left allocated
+MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths, unsigned simple_count,
+                                const std::uint16_t* base, const std::uint16_t* extra, DecodeEntry*& table,
+                                unsigned& bits);
 
 // Releases every allocation of a table's chain; a null table is accepted.
 void release_decode_table(DecodeEntry* table);

@@ -16,7 +16,7 @@
 //
 // Decoding runs until the uncompressed size. Past the end of the data the
 // accumulator fills with one bits; at the end the bytes the data took are
-// compared with the compressed size (result 5 when they differ, the caller's
+// compared with the compressed size (size_mismatch when they differ, the caller's
 // size message). A last match is copied whole, so output is bounded by the
 // size plus one match (at most 321 bytes).
 #include "engine/methods/explode.h"
@@ -61,33 +61,32 @@ static_assert(distance_base_8k[63] == 8065 && distance_base_4k[63] == 4033);
 // Reads one tree description into tree_lengths. A byte past the end of the
 // data reads as 255 (16 symbols of length 16), so a truncated description
 // overruns its count and fails.
-int read_tree_lengths(EngineState& s, unsigned expected) {
+MethodResult read_tree_lengths(EngineState& s, unsigned expected) {
   int first = read_byte(s);
-  if (first < 0) return explode_bad_tree;
+  if (first < 0) return MethodResult::bad_tree;
   unsigned filled = 0;
   for (int runs = first + 1; runs > 0; --runs) {
     int b = read_byte(s);
     if (b < 0) b = 255;
     unsigned length = (static_cast<unsigned>(b) & 0x0F) + 1;
     unsigned count = (static_cast<unsigned>(b) >> 4) + 1;
-    if (filled + count > expected) return explode_bad_tree;
+    if (filled + count > expected) return MethodResult::bad_tree;
     for (unsigned i = 0; i < count; ++i) s.explode.tree_lengths[filled++] = length;
   }
-  return filled == expected ? explode_ok : explode_bad_tree;
+  return filled == expected ? MethodResult::ok : MethodResult::bad_tree;
 }
 
 // Reads a tree and builds its table; an incomplete code set counts as bad data.
-int read_tree(EngineState& s, unsigned symbols, const std::uint16_t* base, DecodeTablePtr& table,
+MethodResult read_tree(EngineState& s, unsigned symbols, const std::uint16_t* base, DecodeTablePtr& table,
               unsigned& bits) {
-  if (int r = read_tree_lengths(s, symbols); r != explode_ok) return r;
+  if (MethodResult r = read_tree_lengths(s, symbols); r != MethodResult::ok) return r;
   DecodeEntry* built = nullptr;
-  int r = build_decode_table(s, std::span<const std::uint32_t>(s.explode.tree_lengths.data(), symbols),
+  MethodResult r = build_decode_table(s, std::span<const std::uint32_t>(s.explode.tree_lengths.data(), symbols),
                              base ? 0 : symbols, base, base ? length_extra.data() : nullptr, built, bits);
   table.reset(built);
-  if (r == decode_table_incomplete) return explode_bad_code;
-  if (r == decode_table_oversubscribed) return explode_oversubscribed;
-  if (r == decode_table_no_memory) return explode_no_memory;
-  return built ? explode_ok : explode_bad_code;
+  if (r == MethodResult::incomplete_code) return MethodResult::bad_data;
+  if (r != MethodResult::ok) return r;  // oversubscribed or no_memory
+  return built ? MethodResult::ok : MethodResult::bad_data;
 }
 
 // Bytes fetched past the end of the data after which the member counts as
@@ -169,13 +168,13 @@ struct ExplodeTables {
 };
 
 template <bool LiteralTree, bool LargeWindow>
-int explode_tokens(EngineState& s, const ExplodeTables& t, ExplodeBits& in,
+MethodResult explode_tokens(EngineState& s, const ExplodeTables& t, ExplodeBits& in,
                    LegacyWindow<explode_window>& out) {
   constexpr unsigned low_bits = LargeWindow ? 7 : 6;
   std::int64_t remaining = s.member.expected_output_size;
   while (remaining > 0) {
     if (in.overran()) [[unlikely]]
-      return explode_bad_code;
+      return MethodResult::bad_data;
     in.need(1);
     unsigned is_literal = in.raw(1);
     in.drop(1);
@@ -183,7 +182,7 @@ int explode_tokens(EngineState& s, const ExplodeTables& t, ExplodeBits& in,
       --remaining;
       if constexpr (LiteralTree) {
         const DecodeEntry* e = decode(in, t.literal.get(), t.literal_bits);
-        if (e == nullptr) return explode_bad_code;
+        if (e == nullptr) return MethodResult::bad_data;
         out.put(static_cast<std::uint8_t>(e->value));
       } else {
         in.need(8);
@@ -196,10 +195,10 @@ int explode_tokens(EngineState& s, const ExplodeTables& t, ExplodeBits& in,
     unsigned distance = in.raw(low_bits);
     in.drop(low_bits);
     const DecodeEntry* e = decode(in, t.distance.get(), t.distance_bits);
-    if (e == nullptr) return explode_bad_code;
+    if (e == nullptr) return MethodResult::bad_data;
     distance += e->value;
     e = decode(in, t.length.get(), t.length_bits);
-    if (e == nullptr) return explode_bad_code;
+    if (e == nullptr) return MethodResult::bad_data;
     unsigned length = e->value;
     if (e->op != 0) {
       in.need(8);
@@ -209,7 +208,7 @@ int explode_tokens(EngineState& s, const ExplodeTables& t, ExplodeBits& in,
     remaining -= length;
     out.copy(distance, length);
   }
-  return explode_ok;
+  return MethodResult::ok;
 }
 
 long clamp_long(std::int64_t v) {
@@ -220,7 +219,7 @@ long clamp_long(std::int64_t v) {
 
 }  // namespace
 
-int explode(EngineState& s) {
+MethodResult explode(EngineState& s) {
   const bool literal_tree = (s.member.local.flags & 4) != 0;
   const bool large_window = (s.member.local.flags & 2) != 0;
 
@@ -232,17 +231,17 @@ int explode(EngineState& s) {
   t.length_bits = length_lookup_bits;
   t.distance_bits = explode_distance_lookup_bits(compressed_size);
   if (literal_tree) {
-    if (int r = read_tree(s, 256, nullptr, t.literal, t.literal_bits); r != explode_ok) return r;
+    if (MethodResult r = read_tree(s, 256, nullptr, t.literal, t.literal_bits); r != MethodResult::ok) return r;
   }
   const std::uint16_t* length_base =
       literal_tree ? length_base_literal_tree.data() : length_base_raw_literals.data();
-  if (int r = read_tree(s, 64, length_base, t.length, t.length_bits); r != explode_ok) return r;
+  if (MethodResult r = read_tree(s, 64, length_base, t.length, t.length_bits); r != MethodResult::ok) return r;
   const std::uint16_t* distance_base = large_window ? distance_base_8k.data() : distance_base_4k.data();
-  if (int r = read_tree(s, 64, distance_base, t.distance, t.distance_bits); r != explode_ok) return r;
+  if (MethodResult r = read_tree(s, 64, distance_base, t.distance, t.distance_bits); r != MethodResult::ok) return r;
 
   ExplodeBits in(s);
   LegacyWindow<explode_window> out(s);
-  int r;
+  MethodResult r;
   if (literal_tree)
     r = large_window ? explode_tokens<true, true>(s, t, in, out) : explode_tokens<true, false>(s, t, in, out);
   else
@@ -250,10 +249,10 @@ int explode(EngineState& s) {
                      : explode_tokens<false, false>(s, t, in, out);
   const std::int64_t unused = in.unused_bytes();
   s.in.compressed_left = clamp_long(in.left());
-  if (r != explode_ok) return r;
+  if (r != MethodResult::ok) return r;
 
   (void)out.finish();
-  if (unused == 0) return explode_ok;
+  if (unused == 0) return MethodResult::ok;
   s.out.used_compressed = clamp_long(static_cast<std::int64_t>(compressed_size) - unused);
-  return explode_size_mismatch;
+  return MethodResult::size_mismatch;
 }

@@ -4,14 +4,12 @@
 #pragma once
 
 #include "engine/engine_state.h"
+#include "engine/methods/method_result.h"
 
-// Decoder not built into this program: the caller treats the member's method as unknown.
-inline constexpr int method_not_built = -1;
-
-// Returns 0 ok, 1 bad data, 2 block type 3 or an over-subscribed code set,
-// 3 out of memory. "(incomplete l-tree)  " / "(incomplete d-tree)  " go to
-// standard error unless quiet.
-[[nodiscard]] int inflate(EngineState& s);
+// Results: ok, bad_data, bad_block_type (block type 3), oversubscribed (a code
+// set of a block), no_memory. "(incomplete l-tree)  " / "(incomplete d-tree)  "
+// go to standard error unless quiet.
+MethodResult inflate(EngineState& s);
 
 // Releases the cached fixed-block tables (end of every engine run); the next
 // fixed block builds them again.

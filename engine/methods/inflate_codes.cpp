@@ -396,10 +396,10 @@ void pack_fast_tables(const DecodeEntry* literal_table, unsigned literal_bits, c
                 pack_table(distance_table, distance_bits, fast.distance);
 }
 
-int decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
-                       const DecodeEntry* distance_table, unsigned distance_bits) {
+MethodResult decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
+                                const DecodeEntry* distance_table, unsigned distance_bits) {
   // Without literal/length codes there is not even an end of block.
-  if (literal_table == nullptr) return inflate_bad_data;
+  if (literal_table == nullptr) return MethodResult::bad_data;
   InflateState& st = s.inflate;
   const InflateFastTables* fast = &st.fixed_fast;  // packed when the fixed tables were built
   if (literal_table != st.fixed_literal_table) {
@@ -411,13 +411,13 @@ int decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigne
     const long input_avail = std::min(s.in.input_left, s.in.compressed_left);
     if (input_avail >= 8 && st.window_pos <= window_fast_limit && fast->usable) {
       const int status = decode_fast_dispatch(s, *fast, input_avail);
-      if (status == 1) return inflate_ok;
-      if (status < 0) return inflate_bad_data;
+      if (status == 1) return MethodResult::ok;
+      if (status < 0) return MethodResult::bad_data;
       continue;
     }
 
     const int step = decode_one_careful(s, literal_table, literal_bits, distance_table, distance_bits);
-    if (step == 1) return inflate_ok;
-    if (step < 0) return inflate_bad_data;
+    if (step == 1) return MethodResult::ok;
+    if (step < 0) return MethodResult::bad_data;
   }
 }

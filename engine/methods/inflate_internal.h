@@ -69,13 +69,6 @@ inline constexpr std::uint16_t inflate_distance_extra[32] = {
 static_assert(inflate_length_base[28] == 258 && inflate_length_extra[27] == 5);
 static_assert(inflate_distance_base[29] + (1u << inflate_distance_extra[29]) - 1 == 32768);
 
-enum InflateResult : int {
-  inflate_ok = 0,
-  inflate_bad_data = 1,
-  inflate_bad_block = 2,  // block type 3 or an over-subscribed code
-  inflate_no_memory = 3,
-};
-
 // Makes at least n (<= 16) bits valid in the state's accumulator. False once
 // the stream has run more than inflate_overrun_limit bytes past its end.
 [[nodiscard]] inline bool inflate_need_bits(EngineState& s, unsigned n) {
@@ -110,6 +103,6 @@ void inflate_flush_window(EngineState& s, unsigned count);
 // Decodes one block's literal/length and distance codes up to its end-of-block
 // code; the fast path uses the fixed tables' packed copy when given the fixed
 // tables, else packs the tables it is given. Tables may be null (an all-zero code set): meeting a code there is bad
-// data. Returns inflate_ok or inflate_bad_data.
-[[nodiscard]] int decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
-                                     const DecodeEntry* distance_table, unsigned distance_bits);
+// data. Returns ok or bad_data.
+MethodResult decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
+                                const DecodeEntry* distance_table, unsigned distance_bits);

@@ -50,7 +50,7 @@ class LegacyWindow {
   }
 
   // Passes the partial window on; returns flush_output's result.
-  int finish() { return flush_output(s_, w_, pos_, 0); }
+  EngineResult finish() { return flush_output(s_, w_, pos_, 0); }
 
  private:
   void flush_full() {

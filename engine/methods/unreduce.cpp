@@ -125,7 +125,7 @@ void read_follower_sets(EngineState& s, ReduceBits& bits) {
 
 }  // namespace
 
-int unreduce(EngineState& s) {
+MethodResult unreduce(EngineState& s) {
   const unsigned factor = std::clamp<unsigned>(s.member.local.method, 2, 5) - 1u;
   const ReduceFactor f = reduce_factors[factor];
   const std::uint8_t* rows = s.out.output_window.data() + follower_offset;
@@ -142,7 +142,7 @@ int unreduce(EngineState& s) {
   while (remaining > 0) {
     if (bits.overran()) [[unlikely]] {
       (void)window.finish();
-      return unreduce_data_ended;
+      return MethodResult::data_ended;
     }
     unsigned byte;
     unsigned count = s.unreduce.follower_count[previous];
@@ -186,5 +186,5 @@ int unreduce(EngineState& s) {
     }
     previous = byte;
   }
-  return window.finish();
+  return window.finish() == ok ? MethodResult::ok : MethodResult::output_error;
 }

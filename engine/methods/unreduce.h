@@ -2,15 +2,15 @@
 #pragma once
 
 #include "engine/engine_state.h"
-#include "engine/methods/inflate.h"  // method_not_built, shared by the callers of every decoder
+#include "engine/methods/method_result.h"
 
-// Returned when the data ended 4096 bytes or more before the uncompressed
-// size was reached: decoding stopped there, short.
-inline constexpr int unreduce_data_ended = -2;
-
-// Decodes the member up to its uncompressed size and returns the result of
-// its last flush_output call, or unreduce_data_ended. Callers take 0 as the
-// method's result: damaged or cut data decodes to wrong or missing bytes,
-// which the CRC check reports. The output stays bounded: at most the
-// uncompressed size plus one run (384 bytes) goes out.
-int unreduce(EngineState& s);
+// Decodes the member up to its uncompressed size. Results:
+//   ok
+//   data_ended    the data ended 4096 bytes or more before the uncompressed
+//                 size was reached: decoding stopped there, short
+//   output_error  the last output run was not written (flush_output failed)
+// Callers take every result as success: damaged or cut data decodes to wrong
+// or missing bytes, which the CRC check reports, and a write failure is in
+// disk_full_state. The output stays bounded: at most the uncompressed size
+// plus one run (384 bytes) goes out.
+MethodResult unreduce(EngineState& s);

@@ -144,12 +144,12 @@ void clear_leaf_codes(EngineState& s, CodeTables& t) {
 
 }  // namespace
 
-int unshrink(EngineState& s) {
+MethodResult unshrink(EngineState& s) {
   const bool convert =
       s.member.current_member != nullptr && (s.member.current_member->flags & member_convert_line_ends) != 0;
   if (convert && !s.out.conversion_buffer) {
     s.out.conversion_buffer.reset(new (std::nothrow) std::uint8_t[conversion_buffer_size]);
-    if (!s.out.conversion_buffer) return unshrink_no_memory;
+    if (!s.out.conversion_buffer) return MethodResult::no_memory;
   }
 
   CodeTables t(s.out.output_window.data());
@@ -159,7 +159,7 @@ int unshrink(EngineState& s) {
   InputState& in = s.in;
 
   unsigned previous = read_bits(s, 9);
-  if (in.input_exhausted) return unshrink_ok;
+  if (in.input_exhausted) return MethodResult::ok;
   std::uint8_t saved = static_cast<std::uint8_t>(previous);
   out.put_byte(saved);
 
@@ -170,7 +170,7 @@ int unshrink(EngineState& s) {
     while (code == escape_code) {
       unsigned subcode = read_bits(s, u.code_width);
       if (subcode == 1) {
-        if (u.code_width == max_code_width) return unshrink_bad_data;
+        if (u.code_width == max_code_width) return MethodResult::bad_data;
         ++u.code_width;
       } else if (subcode == 2) {
         clear_leaf_codes(s, t);
@@ -178,7 +178,7 @@ int unshrink(EngineState& s) {
       code = read_bits(s, u.code_width);
       if (in.input_exhausted) {
         out.finish();
-        return unshrink_ok;
+        return MethodResult::ok;
       }
     }
 
@@ -189,7 +189,7 @@ int unshrink(EngineState& s) {
       code = previous;
     }
     while (code >= first_free_code) {
-      if (top == 0) return unshrink_bad_data;
+      if (top == 0) return MethodResult::bad_data;
       std::int16_t parent = t.prefix(code);
       if (parent == free_mark) {
         stack[--top] = saved;
@@ -198,12 +198,12 @@ int unshrink(EngineState& s) {
         // Prefixes are codes below 8192 by construction; checked all the
         // same, as this is where a damaged table would read outside itself.
         if (static_cast<std::uint16_t>(parent) >= code_count) [[unlikely]]
-          return unshrink_bad_data;
+          return MethodResult::bad_data;
         stack[--top] = t.suffix(code);
         code = static_cast<std::uint16_t>(parent);
       }
     }
-    if (top == 0) return unshrink_bad_data;
+    if (top == 0) return MethodResult::bad_data;
     saved = t.suffix(code);
     stack[--top] = saved;
     out.put_string(stack + top, stack_size - top);
@@ -218,5 +218,5 @@ int unshrink(EngineState& s) {
     previous = incoming;
   }
   out.finish();
-  return unshrink_ok;
+  return MethodResult::ok;
 }

@@ -43,11 +43,11 @@ std::uint64_t stored_data_size(const CentralHeader& h) {
   return h.flags & zipfmt::flag_encrypted ? h.compressed_size - encryption_header_size : h.compressed_size;
 }
 
-// A header-field result: 0 or 1 is folded into the running result, anything
-// larger ends the member's report (and the archive's).
+// A header-field result: ok or warning is folded into the running result, anything
+// worse ends the member's report (and the archive's).
 bool field_failed(EngineResult r, EngineResult& result) {
   result = worse(result, r);
-  return r > 1;
+  return r > warning;
 }
 
 // Skips the member's extra field (unless the walk has read it) and comment.
@@ -191,7 +191,7 @@ EngineResult report_header(EngineState& s) {
     std::printf("======================== zipfile comment begins ==========================\n");
     const EngineResult r = read_string_field(s, e.comment_length, field_display);
     std::printf("========================= zipfile comment ends ===========================\n");
-    if (r != 0) {
+    if (r != ok) {
       std::printf("\n  The zipfile comment is truncated.\n");
       return warning;
     }

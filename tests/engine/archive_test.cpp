@@ -65,7 +65,7 @@ TEST(ArchiveLoop, ListsAWellFormedArchive) {
   ArchiveRun t;
   std::string path = t.put("a.zip", zipw::build(two_members()));
   RunOutput r = t.unpak({"-l", path});
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, ok);
   EXPECT_EQ(r.out, "Archive:  " + path + "\n" + two_member_lines());
   EXPECT_EQ(r.err, "");
 }
@@ -76,7 +76,7 @@ TEST(ArchiveLoop, OffsetCorrections) {
   struct Case {
     const char* what;
     void (*make)(zipw::Archive&, std::string& bytes);
-    int result;
+    EngineResult result;
     std::string err;  // "@" stands for the archive's path
   };
   const Case cases[] = {
@@ -85,20 +85,20 @@ TEST(ArchiveLoop, OffsetCorrections) {
          a.prefix = std::string(300, 'S');
          b = zipw::build(a);
        },
-       1, "warning [@]:  extra 300 bytes at beginning or within zipfile\n  (attempting to process anyway)\n"},
+       warning, "warning [@]:  extra 300 bytes at beginning or within zipfile\n  (attempting to process anyway)\n"},
       {"bytes missing at the start",
        [](zipw::Archive& a, std::string& b) {
          a.prefix = std::string(40, 'S');
          a.offsets_include_prefix = true;
          b = zipw::build(a).substr(10);
        },
-       2, "error [@]:  missing 10 bytes in zipfile\n  (attempting to process anyway)\n"},
+       format_error, "error [@]:  missing 10 bytes in zipfile\n  (attempting to process anyway)\n"},
       {"NULL directory offset",
        [](zipw::Archive& a, std::string& b) {
          a.dir_offset = 0;
          b = zipw::build(a);
        },
-       2, "error [@]:  NULL central directory offset\n  (attempting to process anyway)\n"},
+       format_error, "error [@]:  NULL central directory offset\n  (attempting to process anyway)\n"},
       {"directory size stated too long",
        [](zipw::Archive& a, std::string& b) {
          zipw::Layout layout;
@@ -106,7 +106,7 @@ TEST(ArchiveLoop, OffsetCorrections) {
          zipw::put_le32(b, layout.end_record_offset + 12,
                         static_cast<std::uint32_t>(layout.end_record_offset - layout.directory_offset + 7));
        },
-       2,
+       format_error,
        "error [@]:  missing 7 bytes in zipfile\n  (attempting to process anyway)\n"
        "error [@]:  reported length of central directory is\n"
        "  7 bytes too long (Atari STZIP zipfile?  R.T.Venn ZIPSPLIT 1.1\n"
@@ -117,7 +117,7 @@ TEST(ArchiveLoop, OffsetCorrections) {
          a.dir_start_disk = 1;
          b = zipw::build(a);
        },
-       1,
+       warning,
        "\n     Warning:  zipfile claims to be second disk of a two-part archive;\n"
        "     attempting to process anyway.  If no further errors occur, this\n"
        "     archive was probably created by PAK v2.51 or earlier.  This bug\n"
@@ -138,7 +138,7 @@ TEST(ArchiveLoop, OffsetCorrections) {
     std::string err = c.err;
     for (std::size_t at; (at = err.find('@')) != std::string::npos;) err.replace(at, 1, path);
     std::string summary =
-        c.result == 1 ? "\n1 archive had warnings but no fatal errors.\n" : "\n1 archive had fatal errors.\n";
+        c.result == warning ? "\n1 archive had warnings but no fatal errors.\n" : "\n1 archive had fatal errors.\n";
     EXPECT_EQ(r.result, c.result) << c.what;
     EXPECT_EQ(r.err, err + summary) << c.what;
     EXPECT_NE(r.out.find("     18  03-15-97  12:00   alpha.txt\n"), std::string::npos) << c.what << "\n"
@@ -153,7 +153,7 @@ TEST(ArchiveLoop, ArchivesThatEndEarly) {
   struct Case {
     const char* what;
     void (*make)(zipw::Archive&, std::string& bytes);
-    int result;
+    EngineResult result;
     std::string err;
   };
   const Case cases[] = {
@@ -162,14 +162,14 @@ TEST(ArchiveLoop, ArchivesThatEndEarly) {
          a.members.clear();
          b = zipw::build(a);
        },
-       1, "warning [@]:  zipfile is empty\n\n1 archive had warnings but no fatal errors.\n"},
+       warning, "warning [@]:  zipfile is empty\n\n1 archive had warnings but no fatal errors.\n"},
       {"multi-disk archive",
        [](zipw::Archive& a, std::string& b) {
          a.this_disk = 2;
          a.dir_start_disk = 0;
          b = zipw::build(a);
        },
-       11,
+       unsupported_archive,
        "\nerror [@]:  zipfile is part of multi-disk archive\n  (sorry, not yet supported).\n"
        "\n1 archive had fatal errors.\n"},
       {"directory offset into the data",
@@ -181,7 +181,7 @@ TEST(ArchiveLoop, ArchivesThatEndEarly) {
          zipw::put_le32(b, layout.end_record_offset + 12,
                         static_cast<std::uint32_t>(layout.end_record_offset - 5));
        },
-       3,
+       corrupt_archive,
        std::string("error [@]:  start of central directory not found;\n  zipfile corrupt.\n") + advice_text +
            "\n1 archive had fatal errors.\n"},
       {"entry count larger than the directory",
@@ -189,7 +189,7 @@ TEST(ArchiveLoop, ArchivesThatEndEarly) {
          a.entries_total = 3;
          b = zipw::build(a);
        },
-       3,
+       corrupt_archive,
        std::string("error:  expected central file header signature not found (file #2).\n") + advice_text +
            "\n1 archive had fatal errors.\n"},
       {"entry count smaller than the directory",
@@ -197,7 +197,7 @@ TEST(ArchiveLoop, ArchivesThatEndEarly) {
          a.entries_total = 1;
          b = zipw::build(a);
        },
-       1,
+       warning,
        "\nnote:  didn't find end-of-central-dir signature at end of central dir.\n"
        "\n1 archive had warnings but no fatal errors.\n"},
   };
@@ -228,18 +228,18 @@ TEST(ArchiveLoop, ZipSuffixRetryAndMissingArchives) {
 
   // The name without ".zip": the first try is silent.
   RunOutput r = t.unpak({"-l", t.dir.file("a")});
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, ok);
   EXPECT_EQ(r.out, "Archive:  " + t.dir.file("a.zip") + "\n" + two_member_lines());
   EXPECT_EQ(r.err, "");
 
   r = t.unpak({"-l", t.dir.file("none")});
-  EXPECT_EQ(r.result, 9);
+  EXPECT_EQ(r.result, no_archive);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "unpak:  can't find either " + t.dir.file("none") + " or " + t.dir.file("none.zip") +
                        ", so there.\n\nNo zipfiles found.\n");
 
   r = t.unpak({"-l", t.dir.file("plain.txt")});
-  EXPECT_EQ(r.result, 9);
+  EXPECT_EQ(r.result, no_archive);
   EXPECT_EQ(r.err, std::string(no_end_record) + "unpak:  can't find zipfile directory in " +
                        t.dir.file("plain.txt") + ",\n        and can't find " + t.dir.file("plain.txt.zip") +
                        ", period.\n\nNo zipfiles found.\n");
@@ -248,7 +248,7 @@ TEST(ArchiveLoop, ZipSuffixRetryAndMissingArchives) {
   std::filesystem::create_directory(t.dir.file("d"));
   t.put("d.zip", zipw::build(two_members()));
   r = t.unpak({"-l", "-q", t.dir.file("d")});
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, ok);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, two_member_lines());
 }
@@ -259,7 +259,7 @@ TEST(ArchiveLoop, WildcardArchiveNamesAndSummary) {
   zipw::Archive empty;
   t.put("two.zip", zipw::build(empty));
   RunOutput r = t.unpak({"-l", t.dir.file("*.zip")});
-  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.result, warning);
   // One blank line between the two archives' output, whichever comes first.
   EXPECT_NE(r.out.find("\nArchive:  "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("\n\n"), r.out.rfind("\n\n")) << r.out;
@@ -284,7 +284,7 @@ TEST(ArchiveLoop, SummaryLines) {
   t.put("bad.zip", "no archive in here");
   std::filesystem::create_directory(t.dir.file("sub"));
   RunOutput r = t.unpak({"-lqq", t.dir.file("*")});
-  EXPECT_EQ(r.result, 9);  // directories are left out of the result
+  EXPECT_EQ(r.result, no_archive);  // directories are left out of the result
   const std::string summary =
       "\n2 archives were successfully processed.\n1 file had no zipfile directory.\n3 \"zipfiles\" were "
       "directories.\n";
@@ -293,13 +293,13 @@ TEST(ArchiveLoop, SummaryLines) {
 
   struct Case {
     const char* pattern;
-    int result;
+    EngineResult result;
     const char* summary;
   } cases[] = {
-      {"a.zip", 0, ""},  // one success: no summary at all
-      {"[ab].zip", 0, "\n2 archives were successfully processed.\n"},
-      {"sub", 9, "\nNo zipfiles found.\n"},  // a directory, and no sub.zip either
-      {"b*", 9, "\n1 archive was successfully processed.\n1 file had no zipfile directory.\n"},
+      {"a.zip", ok, ""},  // one success: no summary at all
+      {"[ab].zip", ok, "\n2 archives were successfully processed.\n"},
+      {"sub", no_archive, "\nNo zipfiles found.\n"},  // a directory, and no sub.zip either
+      {"b*", no_archive, "\n1 archive was successfully processed.\n1 file had no zipfile directory.\n"},
   };
   for (const Case& c : cases) {
     r = t.unpak({"-lqq", t.dir.file(c.pattern)});
@@ -320,11 +320,11 @@ TEST(ArchiveLoop, ArchiveComment) {
   std::string path = t.put("c.zip", zipw::build(a));
 
   RunOutput r = t.unpak({"-l", path});
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, ok);
   EXPECT_EQ(r.out, "Archive:  " + path + "\nline one\nESC:^[ end\rafter\n" + two_member_lines());
 
   r = t.unpak({"-z", path});  // the comment only: no listing, no extraction
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, ok);
   EXPECT_EQ(r.out, "Archive:  " + path + "\nline one\nESC:^[ end\rafter\n");
 
   r = t.unpak({"-lq", path});  // quiet hides it
@@ -339,7 +339,7 @@ TEST(ArchiveLoop, ArchiveComment) {
   a.comment_length = 40;
   path = t.put("cut.zip", zipw::build(a));
   r = t.unpak({"-z", path});
-  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.result, warning);
   EXPECT_NE(r.err.find("\ncaution:  zipfile comment truncated\n"), std::string::npos) << r.err;
 }
 
@@ -358,7 +358,7 @@ TEST(EndRecordSearch, SignatureAtBlockBoundaries) {
       ASSERT_EQ(layout.end_record_offset, static_cast<std::size_t>(at) + 2048);
       std::string path = t.put("b.zip", bytes);
       RunOutput r = t.unpak({"-lq", path});
-      EXPECT_EQ(r.result, 0) << "end record at " << at << ", comment " << comment << "\n" << r.err;
+      EXPECT_EQ(r.result, ok) << "end record at " << at << ", comment " << comment << "\n" << r.err;
       EXPECT_EQ(r.out, two_member_lines()) << "end record at " << at << ", comment " << comment;
     }
   }
@@ -394,7 +394,7 @@ TEST(EndRecordSearch, SearchLength) {
   a.after_end.clear();
   path = t.put("long2.zip", zipw::build(a));
   RunOutput r = t.unpak({"-z", path});
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, ok);
   EXPECT_EQ(r.out, "Archive:  " + path + "\n" + std::string(65535, 'c') + "\n");
 }
 
@@ -406,7 +406,7 @@ TEST(MemberNames, LongNamesAndControlCharacters) {
   a.members[0].comment = "comment after the long name";
   std::string path = t.put("n.zip", zipw::build(a));
   RunOutput r = t.unpak({"-l", path});
-  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.result, warning);
   EXPECT_EQ(r.err, "warning:  filename too long--truncating.\n[ " + std::string(260, 'n') +
                        " ]\n\n1 archive had warnings but no fatal errors.\n");
   EXPECT_EQ(r.out, "Archive:  " + path + "\n" + short_header + "      1  03-15-97  12:00   " +
@@ -429,7 +429,7 @@ TEST(HostileArchives, TruncatedEverywhere) {
   for (std::size_t n = 0; n < whole.size(); ++n) {
     std::string path = t.put("t.zip", whole.substr(0, n));
     RunOutput r = t.unpak({"-v", path});
-    EXPECT_NE(r.result, 0) << "cut at " << n;
+    EXPECT_NE(r.result, ok) << "cut at " << n;
   }
 }
 
@@ -453,11 +453,11 @@ TEST(HostileArchives, EveryByteCorrupted) {
       std::string path = t.put("h.zip", bytes);
       RunOutput r = t.unpak({"-v", path});
       if (in_signature(i, layout.end_record_offset)) {
-        EXPECT_EQ(r.result, 9) << "end signature byte " << i;
+        EXPECT_EQ(r.result, no_archive) << "end signature byte " << i;
       } else if (in_signature(i, layout.central_offsets[0])) {
-        EXPECT_EQ(r.result, 3) << "first central signature byte " << i;
+        EXPECT_EQ(r.result, corrupt_archive) << "first central signature byte " << i;
       } else if (in_signature(i, layout.central_offsets[1])) {
-        EXPECT_EQ(r.result, 3) << "second central signature byte " << i;
+        EXPECT_EQ(r.result, corrupt_archive) << "second central signature byte " << i;
         EXPECT_NE(r.err.find("expected central file header signature not found (file #1)"),
                   std::string::npos);
       }

@@ -96,7 +96,7 @@ TEST(CorpusListing, MembersAgreeWithTheTable) {
     const std::vector<corpus::Member>& expected = by_archive[file];
     // A damaged directory may end the listing early, never lengthen it.
     EXPECT_LE(listed.size(), expected.size()) << file;
-    if (r.result == 0) {
+    if (r.result == ok) {
       EXPECT_EQ(listed.size(), expected.size()) << file << "\n" << r.err;
     }
     for (std::size_t i = 0; i < listed.size() && i < expected.size(); ++i) {

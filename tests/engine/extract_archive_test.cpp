@@ -60,16 +60,16 @@ TEST(ExtractArchive, HundredMembersInTwoBatches) {
   ScratchDir dir;
   std::string zip = write_archive(dir, hundred_members());
   auto r = run({"-t", zip, "m*"});
-  EXPECT_EQ(r.result, 0) << r.err;
+  EXPECT_EQ(r.result, ok) << r.err;
   EXPECT_NE(r.out.find("No errors detected in " + zip + " for the 100 files tested.\n"), std::string::npos)
       << r.out;
 
   r = run({"-tq", zip});
-  EXPECT_EQ(r.result, 0) << r.err;
+  EXPECT_EQ(r.result, ok) << r.err;
   EXPECT_EQ(r.out, "No errors detected in compressed data of " + zip + ".\n");
 
   r = run({"-qq", zip, "-d", dir / "out"});
-  EXPECT_EQ(r.result, 0) << r.err;
+  EXPECT_EQ(r.result, ok) << r.err;
   for (int i = 0; i < 100; ++i)
     EXPECT_EQ(read_file(dir / ("out/" + member_name(i))), "data of " + member_name(i));
 }
@@ -94,7 +94,7 @@ TEST(ExtractArchive, PatternsAndExclusions) {
     std::vector<std::string> args = {"-tq", zip};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto r = run(args);
-    EXPECT_EQ(r.result, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.result, ok) << c.what << ": " << r.err;
     EXPECT_EQ(r.err, c.cautions) << c.what;
     std::string summary = c.tested == 0
                               ? "Caution:  zero files tested in " + zip + ".\n"
@@ -132,7 +132,7 @@ TEST(ExtractArchive, OverwriteDecision) {
     std::vector<std::string> args = {"-qq", zip, "-d", out};
     if (*c.option) args.insert(args.begin(), c.option);
     auto r = run(args);
-    EXPECT_EQ(r.result, 0) << c.option << " " << names[c.existing] << ": " << r.err;
+    EXPECT_EQ(r.result, ok) << c.option << " " << names[c.existing] << ": " << r.err;
     std::string expected = c.written ? "new" : (c.existing == none ? "" : "old");
     EXPECT_EQ(read_file(out + "/f.txt"), expected) << c.option << " " << names[c.existing];
     EXPECT_EQ(fs::exists(out + "/f.txt"), c.written || c.existing != none)
@@ -178,7 +178,7 @@ struct InstallerRun {
       testutil::write_file(target + "/" + name, std::string("old ") + name);
   }
   // One engine run as the installer makes it, on the shared state.
-  int extract(const std::string& member) {
+  EngineResult extract(const std::string& member) {
     auto r = run(*s, {"-qq", "-j", zip, member, "-d", target});
     return r.result;
   }
@@ -188,8 +188,8 @@ struct InstallerRun {
 TEST(InstallerQuestions, OptionFilesAskedOncePerProgramRun) {
   InstallerRun yes;
   yes.hooks.answers = {1};
-  EXPECT_EQ(yes.extract("OPTIONS/STANDARD.VPA"), 0);
-  EXPECT_EQ(yes.extract("OPTIONS/STANDARD.VPH"), 0);
+  EXPECT_EQ(yes.extract("OPTIONS/STANDARD.VPA"), ok);
+  EXPECT_EQ(yes.extract("OPTIONS/STANDARD.VPH"), ok);
   EXPECT_EQ(yes.hooks.questions, std::vector<std::string>{"options"});
   EXPECT_EQ(yes.file("STANDARD.VPA"), "new OPTIONS/STANDARD.VPA");
   EXPECT_EQ(yes.file("STANDARD.0PA"), "old STANDARD.VPA");
@@ -199,8 +199,8 @@ TEST(InstallerQuestions, OptionFilesAskedOncePerProgramRun) {
 
   InstallerRun no;
   no.hooks.answers = {0};
-  EXPECT_EQ(no.extract("OPTIONS/STANDARD.VPA"), 0);
-  EXPECT_EQ(no.extract("OPTIONS/STANDARD.VPH"), 0);
+  EXPECT_EQ(no.extract("OPTIONS/STANDARD.VPA"), ok);
+  EXPECT_EQ(no.extract("OPTIONS/STANDARD.VPH"), ok);
   EXPECT_EQ(no.hooks.questions, std::vector<std::string>{"options"});
   EXPECT_EQ(no.file("STANDARD.VPA"), "old STANDARD.VPA");
   EXPECT_EQ(no.file("STANDARD.VPH"), "old STANDARD.VPH");
@@ -211,17 +211,17 @@ TEST(InstallerQuestions, OptionFilesAskedOncePerProgramRun) {
 TEST(InstallerQuestions, PerFileQuestionAndBackupNames) {
   InstallerRun r;
   r.hooks.answers = {1, 0};
-  EXPECT_EQ(r.extract("OPTIONS/DIALDIR"), 0);
+  EXPECT_EQ(r.extract("OPTIONS/DIALDIR"), ok);
   EXPECT_EQ(r.file("DIALDIR"), "new OPTIONS/DIALDIR");
   EXPECT_EQ(r.file("DIALDI0"), "old DIALDIR");
-  EXPECT_EQ(r.extract("OPTIONS/OTHER.TXT"), 0);  // no question for other files
+  EXPECT_EQ(r.extract("OPTIONS/OTHER.TXT"), ok);  // no question for other files
   EXPECT_EQ(r.file("OTHER.TXT"), "new OPTIONS/OTHER.TXT");
   ASSERT_EQ(r.hooks.questions.size(), 1u);
   EXPECT_EQ(r.hooks.questions[0], "file " + r.target + "/DIALDIR");
 
   InstallerRun declined;
   declined.hooks.answers = {0};
-  EXPECT_EQ(declined.extract("OPTIONS/DIALDIR"), 0);
+  EXPECT_EQ(declined.extract("OPTIONS/DIALDIR"), ok);
   EXPECT_EQ(declined.file("DIALDIR"), "old DIALDIR");
   EXPECT_EQ(declined.s->member.answer[0], 'n');
 }
@@ -230,7 +230,7 @@ TEST(InstallerQuestions, PerFileQuestionAndBackupNames) {
 TEST(InstallerQuestions, DotInDirectoryPart) {
   InstallerRun r("v1.5");
   r.hooks.answers = {1};
-  EXPECT_EQ(r.extract("OPTIONS/STANDARD.VPA"), 0);
+  EXPECT_EQ(r.extract("OPTIONS/STANDARD.VPA"), ok);
   ASSERT_EQ(r.hooks.copies.size(), 1u);
   std::string expected = r.target + "/STANDARD.VPA";
   expected[expected.find('.') + 1] = '0';
@@ -240,7 +240,7 @@ TEST(InstallerQuestions, DotInDirectoryPart) {
 TEST(InstallerQuestions, OverwriteAllAsksNothing) {
   InstallerRun r;
   auto out = run(*r.s, {"-qq", "-o", "-j", r.zip, "OPTIONS/STANDARD.VPA", "-d", r.target});
-  EXPECT_EQ(out.result, 0);
+  EXPECT_EQ(out.result, ok);
   EXPECT_TRUE(r.hooks.questions.empty());
   EXPECT_TRUE(r.hooks.copies.empty());
   EXPECT_EQ(r.file("STANDARD.VPA"), "new OPTIONS/STANDARD.VPA");
@@ -261,12 +261,12 @@ TEST(ExtractArchive, TestSummaries) {
   std::string zip = write_archive(dir, a);
 
   auto r = run({"-t", zip, "good"});
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, ok);
   EXPECT_EQ(r.out, "Archive:  " + zip + "\n    testing: good                     OK\n" +
                        "No errors detected in " + zip + " for the 1 file tested.\n");
 
   r = run({"-t", zip});
-  EXPECT_EQ(r.result, 2);
+  EXPECT_EQ(r.result, format_error);
   EXPECT_NE(r.out.find("At least one error was detected in " + zip + ".\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("1 file skipped because of unsupported compression or encoding.\n"),
             std::string::npos);
@@ -276,7 +276,7 @@ TEST(ExtractArchive, TestSummaries) {
 
   // The summary comes before a skipped member makes the result a warning.
   r = run({"-t", zip, "good", "odd"});
-  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.result, warning);
   EXPECT_EQ(r.out,
             "Archive:  " + zip + "\n    testing: good                     OK\n" + "No errors detected in " +
                 zip +
@@ -286,7 +286,7 @@ TEST(ExtractArchive, TestSummaries) {
   long_name.members.push_back(stored(std::string(300, 'x'), "abc"));  // cut to 260: a warning
   std::string zip2 = write_archive(dir, long_name, "b.zip");
   r = run({"-t", zip2});
-  EXPECT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.result, warning) << r.err;
   EXPECT_NE(r.out.find("At least one warning-error was detected in " + zip2 + ".\n"), std::string::npos)
       << r.out;
 }
@@ -298,10 +298,10 @@ TEST(ExtractArchive, StandardOutput) {
   a.members.push_back(stored("two.txt", "second\n"));
   std::string zip = write_archive(dir, a);
   auto r = run({"-p", zip});
-  EXPECT_EQ(r.result, 0) << r.err;
+  EXPECT_EQ(r.result, ok) << r.err;
   EXPECT_EQ(r.out, "first\nsecond\n");
   r = run({"-c", zip, "two.txt"});
-  EXPECT_EQ(r.result, 0) << r.err;
+  EXPECT_EQ(r.result, ok) << r.err;
   EXPECT_EQ(r.out, "Archive:  " + zip + "\n extracting: two.txt                 \nsecond\n\n");
   EXPECT_FALSE(fs::exists("two.txt"));
 }
@@ -310,7 +310,7 @@ TEST(ExtractArchive, StandardOutput) {
 TEST(ExtractArchive, DamagedMembers) {
   struct Case {
     const char* what;
-    int result;
+    EngineResult result;
     const char* message;
     bool first_written, second_written;
   };
@@ -342,13 +342,13 @@ TEST(ExtractArchive, DamagedMembers) {
     return bytes;
   };
   const Case cases[] = {
-      {"bad CRC", 2, " bad CRC ", true, true},
-      {"bad local signature, member 0", 3,
+      {"bad CRC", format_error, " bad CRC ", true, true},
+      {"bad local signature, member 0", corrupt_archive,
        "file #0:  bad zipfile offset (local header sig):  0\n  (attempting to re-compensate)\n", false, true},
-      {"bad local signature, member 1", 2, "file #1:  bad zipfile offset (local header sig):  ", true, true},
-      {"offset beyond the end", 3, "file #1:  bad zipfile offset (lseek):  1048576\n", true, false},
+      {"bad local signature, member 1", format_error, "file #1:  bad zipfile offset (local header sig):  ", true, true},
+      {"offset beyond the end", corrupt_archive, "file #1:  bad zipfile offset (lseek):  1048576\n", true, false},
       // Member 0's stated data then covers member 1's header: both entries are refused.
-      {"compressed size too large", 2, "its data overlaps another entry's", false, false},
+      {"compressed size too large", format_error, "its data overlaps another entry's", false, false},
   };
   for (int i = 0; i < 5; ++i) {
     const Case& c = cases[i];
@@ -371,7 +371,7 @@ TEST(ExtractArchive, DirectoryInTheWayAndMissingParent) {
   std::string zip = write_archive(dir, a);
   fs::create_directories(dir / "out/d");
   auto r = run({"-qq", zip, "-d", dir / "out"});
-  EXPECT_EQ(r.result, 2);
+  EXPECT_EQ(r.result, format_error);
   EXPECT_EQ(r.err.rfind("error:  cannot create " + dir / "out/d" +
                             ":  a directory is in the way; member not extracted\n",
                         0),
@@ -387,7 +387,7 @@ TEST(ExtractArchive, DirectoryInTheWayAndMissingParent) {
   set_mtime("d", 631152000);
   r = run({"-qq", "-f", zip, "-d", dir / "out2"});
   fs::current_path(old_cwd);
-  EXPECT_EQ(r.result, 0) << r.err;
+  EXPECT_EQ(r.result, ok) << r.err;
   EXPECT_EQ(read_file(dir / "d"), "current directory");
   EXPECT_FALSE(fs::exists(dir / "out2"));
 }
@@ -401,7 +401,7 @@ TEST(ExtractArchive, HostileNamesStayInside) {
   std::string zip = write_archive(dir, a);
   fs::create_directories(dir / "out/in");
   auto r = run({"-qq", zip, "-d", dir / "out/in"});
-  EXPECT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.result, warning) << r.err;
   EXPECT_EQ(read_file(dir / "out/in/escaped.txt"), "x");
   EXPECT_EQ(read_file(dir / "out/in/abs.txt"), "y");
   EXPECT_EQ(read_file(dir / "out/in/ok/deep.txt"), "z");

@@ -64,11 +64,11 @@ int run_with_file_limit(std::vector<std::string> args, long limit, const std::st
 TEST(DiskFull, ShortWriteAsksAndKeepsOtherMembers) {
   struct Case {
     const char* reply;
-    int result;
+    EngineResult result;
     bool last_written;
   } cases[] = {
-      {"n\n", 50, false},  // stop: the archive ends at once
-      {"y\n", 50, true},   // go on: the member is incomplete, the next one is extracted
+      {"n\n", disk_full, false},  // stop: the archive ends at once
+      {"y\n", disk_full, true},   // go on: the member is incomplete, the next one is extracted
   };
   const std::string first(1000, 'a');
   std::string big(300000, '\0');

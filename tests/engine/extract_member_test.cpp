@@ -66,7 +66,7 @@ TEST(ExtractMember, StoredSizesAroundTheWindow) {
     for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     OneMember m(dir, data, "out.bin");
     m.s->opt.quiet = 1;
-    EXPECT_EQ(extract_or_test_member(*m.s), 0) << size;
+    EXPECT_EQ(extract_or_test_member(*m.s), ok) << size;
     EXPECT_EQ(read_file(m.out_path()), data) << size;
     EXPECT_EQ(m.s->in.compressed_left, -1) << size << ": every byte taken, then the end";
   }
@@ -98,10 +98,10 @@ TEST(ExtractMember, ProgressLines) {
     const std::filesystem::path old_cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     testing::internal::CaptureStdout();
-    int r = extract_or_test_member(*m.s);
+    EngineResult r = extract_or_test_member(*m.s);
     std::string out = testing::internal::GetCapturedStdout();
     std::filesystem::current_path(old_cwd);
-    EXPECT_EQ(r, 0) << c.what;
+    EXPECT_EQ(r, ok) << c.what;
     EXPECT_EQ(out, c.expected_stdout) << c.what;
     EXPECT_EQ(std::filesystem::exists(dir.path() / "f.txt"), !c.test_only && !c.to_stdout) << c.what;
   }
@@ -113,7 +113,7 @@ TEST(ExtractMember, TextMemberConverted) {
   OneMember m(dir, data, "t.txt");
   m.s->opt.quiet = 1;
   m.s->member.current_member->flags = member_convert_line_ends;
-  EXPECT_EQ(extract_or_test_member(*m.s), 0) << "the CRC is over the data as stored";
+  EXPECT_EQ(extract_or_test_member(*m.s), ok) << "the CRC is over the data as stored";
   EXPECT_EQ(read_file(m.out_path()), "line\r\nline\r\n");
 }
 
@@ -125,7 +125,7 @@ TEST(ExtractMember, UnknownMethod) {
     m.s->opt.test_only = 1;
     m.s->opt.quiet = 1;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(extract_or_test_member(*m.s), 1) << method;
+    EXPECT_EQ(extract_or_test_member(*m.s), warning) << method;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "m.bin:  unknown compression method\n") << method;
   }
 }
@@ -148,13 +148,13 @@ TEST(ExtractMember, BadCrcStillGetsTimeAndAttributes) {
     std::filesystem::current_path(dir.path());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    int r = extract_or_test_member(*m.s);
+    EngineResult r = extract_or_test_member(*m.s);
     std::string err = testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     sys::FileStatus st;
     EXPECT_TRUE(sys::file_status("b.bin", st));
     std::filesystem::current_path(old_cwd);
-    EXPECT_EQ(r, 2);
+    EXPECT_EQ(r, format_error);
     EXPECT_EQ(err, c.expected_stderr);
     EXPECT_EQ(st.size, 3);
     EXPECT_NE(st.mtime, 0);
@@ -175,7 +175,7 @@ TEST(ExtractMember, OutputCannotBeCreated) {
   OneMember m(dir, "abc", "d");
   std::filesystem::create_directory(dir.path() / "d");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(extract_or_test_member(*m.s), 50);
+  EXPECT_EQ(extract_or_test_member(*m.s), disk_full);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nerror:  cannot create " + (dir / "d") + "\n");
 }
 
@@ -191,7 +191,7 @@ TEST(ExtractMember, ReadOnlyFiles) {
   ASSERT_FALSE(st.owner_writable);
   m.s->opt.quiet = 1;
   m.s->member.current_member->file_attributes = 0xA1;  // bit 7 is masked off
-  EXPECT_EQ(extract_or_test_member(*m.s), 0);
+  EXPECT_EQ(extract_or_test_member(*m.s), ok);
   EXPECT_EQ(read_file(m.out_path()), "new");
   ASSERT_TRUE(sys::file_status(m.out_path().c_str(), st));
   EXPECT_FALSE(st.owner_writable);

@@ -61,7 +61,7 @@ TEST(HostileInput, LocalNameDiffersFromCentralName) {
   std::string zip = write_archive(dir, a);
 
   auto r = run({"-qq", zip, "-d", dir / "out"});
-  EXPECT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.result, warning) << r.err;
   EXPECT_EQ(read_file(dir / "out/readme.txt"), "harmless\n");
   EXPECT_FALSE(fs::exists(dir / "out/.bashrc"));
   EXPECT_EQ(read_file(dir / "out/other.txt"), "other\n");
@@ -74,9 +74,36 @@ TEST(HostileInput, LocalNameDiffersFromCentralName) {
   EXPECT_FALSE(fs::exists(dir / "out3/.bashrc"));
 
   r = run({"-t", zip});
-  EXPECT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.result, warning) << r.err;
   EXPECT_TRUE(contains(r.out, "testing: readme.txt")) << r.out;
   EXPECT_TRUE(contains(r.err, ".bashrc")) << r.err;
+}
+
+// Empty fields replace the ones read before them: a local header without a
+// name differs from its central name (it used to keep the central name read
+// just before, so the difference passed unseen: found by fuzzing), and a
+// nameless central entry does not take the previous member's name.
+TEST(HostileInput, EmptyNamesAreNotTakenFromTheEntryBefore) {
+  ScratchDir dir;
+  zipw::Archive a;
+  zipw::Member m = member("readme.txt", "harmless\n");
+  m.local_name = "";
+  a.members.push_back(m);
+  std::string zip = write_archive(dir, a);
+  for (const char* option : {"-t", "-o"}) {
+    auto r = run({option, zip, "-d", dir / "out"});
+    EXPECT_EQ(r.result, warning) << option << "\n" << r.err;
+    EXPECT_TRUE(contains(r.err, "local header names it ;")) << option << "\n" << r.err;
+  }
+  EXPECT_EQ(read_file(dir / "out/readme.txt"), "harmless\n");
+
+  zipw::Archive b;
+  b.members.push_back(member("first.txt", "first\n"));
+  b.members.push_back(member("", "second\n"));
+  zip = write_archive(dir, b, "b.zip");
+  auto r = run({"-o", zip, "-d", dir / "outb"});
+  EXPECT_EQ(read_file(dir / "outb/first.txt"), "first\n") << r.out << r.err;
+  EXPECT_NE(r.result, ok) << r.out << r.err;
 }
 
 // The bytes a member decodes to against the sizes its headers state.
@@ -106,12 +133,12 @@ TEST(HostileInput, DecodedSizeDiffersFromStatedSize) {
     const std::string sizes = "size 1000 bytes, stated " + std::to_string(c.reported);
 
     auto r = run({"-t", zip});
-    EXPECT_EQ(r.result, 1) << c.what << ": " << r.err;
+    EXPECT_EQ(r.result, warning) << c.what << ": " << r.err;
     EXPECT_TRUE(contains(r.err, sizes)) << c.what << ": " << r.err;
     EXPECT_FALSE(contains(r.out, " OK")) << c.what << ": " << r.out;
 
     r = run({"-qq", zip, "-d", dir / "out"});
-    EXPECT_EQ(r.result, 1) << c.what << ": " << r.err;
+    EXPECT_EQ(r.result, warning) << c.what << ": " << r.err;
     EXPECT_TRUE(contains(r.err, "a.txt ") && contains(r.err, sizes)) << c.what << ": " << r.err;
     EXPECT_EQ(read_file(dir / "out/a.txt"), data) << c.what;
   }
@@ -224,12 +251,12 @@ TEST(HostileInput, OverlappingEntriesAreRefused) {
   ASSERT_TRUE(zipw::write_file(zip, bytes));
 
   auto r = run({"-t", zip});
-  EXPECT_GE(r.result, 2) << r.err;
+  EXPECT_GE(r.result, format_error) << r.err;
   EXPECT_FALSE(contains(r.out, "testing:")) << "nothing decoded: " << r.out;
   EXPECT_EQ(count_of(r.err, "overlaps"), 16u) << r.err;
 
   r = run({"-qq", zip, "-d", dir / "out"});
-  EXPECT_GE(r.result, 2) << r.err;
+  EXPECT_GE(r.result, format_error) << r.err;
   EXPECT_TRUE(tree(dir / "out").empty());
 
   // A stated compressed size that runs into the next member.
@@ -243,7 +270,7 @@ TEST(HostileInput, OverlappingEntriesAreRefused) {
   zip = dir / "runs_on.zip";
   ASSERT_TRUE(zipw::write_file(zip, bytes));
   r = run({"-qq", zip, "-d", dir / "out2"});
-  EXPECT_GE(r.result, 2) << r.err;
+  EXPECT_GE(r.result, format_error) << r.err;
   EXPECT_EQ(tree(dir / "out2"), std::vector<std::string>{"third.txt"}) << r.err;
 }
 
@@ -288,7 +315,7 @@ TEST(HostileInput, DirectoryAndFileOfTheSameName) {
   a.members.push_back(member("after.txt", "after"));
   std::string zip = write_archive(dir, a);
   auto r = run({"-qq", zip, "-d", dir / "out"});
-  EXPECT_EQ(r.result, 2) << r.err;
+  EXPECT_EQ(r.result, format_error) << r.err;
   EXPECT_TRUE(contains(r.err, dir / "out/d")) << r.err;
   EXPECT_TRUE(fs::is_directory(dir / "out/d"));
   EXPECT_EQ(read_file(dir / "out/after.txt"), "after");
@@ -299,7 +326,7 @@ TEST(HostileInput, DirectoryAndFileOfTheSameName) {
   b.members.push_back(member("f/x", "below"));
   zip = write_archive(dir, b, "b.zip");
   r = run({"-qq", zip, "-d", dir / "out2"});
-  EXPECT_EQ(r.result, 2) << r.err;
+  EXPECT_EQ(r.result, format_error) << r.err;
   EXPECT_EQ(read_file(dir / "out2/f"), "file data");
 }
 
@@ -312,7 +339,7 @@ TEST(HostileInput, NulInsideAStoredName) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"-tqq", zip}, {"-qq", zip, "-d", dir / "out"}}) {
     auto r = run(args);
-    EXPECT_EQ(r.result, 1) << args[0] << ": " << r.err;
+    EXPECT_EQ(r.result, warning) << args[0] << ": " << r.err;
     EXPECT_TRUE(contains(r.err, "safe.txt") && contains(r.err, "NUL")) << args[0] << ": " << r.err;
   }
 }
@@ -332,7 +359,7 @@ TEST(HostileInput, MemberThatIsTheArchiveItself) {
   const bool linked = !ec;
 
   auto r = run({"-qq", "-o", zip, "-d", dir.str()});
-  EXPECT_EQ(r.result, 2) << r.err;
+  EXPECT_EQ(r.result, format_error) << r.err;
   EXPECT_EQ(read_file(zip), original) << "the archive is intact";
   EXPECT_TRUE(contains(r.err, zip)) << r.err;
   EXPECT_EQ(read_file(dir / "z.txt"), "z");
@@ -367,7 +394,7 @@ TEST(HostileInput, ExtractionDirectoryTooLong) {
     fs::create_directories(fs::path(root).parent_path());
     const std::vector<std::string> before = tree(dir.str());
     auto r = run({"-qq", "-o", zip, "-d", root});
-    EXPECT_EQ(r.result, 10) << length << ": " << r.err;
+    EXPECT_EQ(r.result, bad_options) << length << ": " << r.err;
     EXPECT_TRUE(contains(r.err, "too long")) << length << ": " << r.err;
     EXPECT_EQ(tree(dir.str()), before) << length << ": nothing written";
   }
@@ -376,7 +403,7 @@ TEST(HostileInput, ExtractionDirectoryTooLong) {
   std::string root = root_of(fresh.str(), 254);
   fs::create_directories(fs::path(root).parent_path());
   auto r = run({"-qq", zip, "-d", root});
-  EXPECT_GE(r.result, 1) << r.err;
+  EXPECT_GE(r.result, warning) << r.err;
   EXPECT_EQ(tree(root), std::vector<std::string>{"b"}) << r.err;
   EXPECT_EQ(read_file(root + "/b"), "fits");
   EXPECT_EQ(count_of(r.err, "abcdefghij1"), 1u) << r.err;
@@ -398,12 +425,12 @@ TEST(HostileInput, ColonsAndQuotedCharacters) {
   auto r = run({"-qq", zip, "-d", dir / "out"});
   EXPECT_EQ(read_file(dir / "out/a_b.txt"), "colon");
 #ifdef _WIN32
-  EXPECT_EQ(r.result, 1) << r.err;
+  EXPECT_EQ(r.result, warning) << r.err;
   const std::vector<std::string> mapped = {"a_b.txt", "c_d.txt", "e_f.txt"};
   EXPECT_EQ(tree(dir / "out"), mapped) << r.err;
   EXPECT_TRUE(contains(r.err, "unsafe name mapped to")) << r.err;
 #else
-  EXPECT_EQ(r.result, 0) << r.err;
+  EXPECT_EQ(r.result, ok) << r.err;
   EXPECT_EQ(read_file(dir / "out/c:d.txt"), "quoted colon");
   EXPECT_EQ(read_file(dir / "out/e\x01" "f.txt"), "quoted control");
 #endif
@@ -460,7 +487,7 @@ TEST(HostileInput, LinksInTheWayAreNotFollowed) {
 
   for (const std::string& root : roots) {
     auto r = run({"-qq", "-o", zip, "-d", dir / root});
-    EXPECT_EQ(r.result, 2) << root << ": " << r.err;
+    EXPECT_EQ(r.result, format_error) << root << ": " << r.err;
     EXPECT_EQ(tree(dir / "elsewhere"), std::vector<std::string>{"target.txt"}) << root;
     EXPECT_EQ(read_file(dir / "elsewhere/target.txt"), "precious") << root;
     EXPECT_EQ(read_file(dir / "out/plain.txt"), "plain") << root;
@@ -493,7 +520,7 @@ TEST(HostileInput, FifoInTheWayIsNotOpened) {
   const long got = ::read(reader, &byte, 1);
   ::close(reader);
   EXPECT_LE(got, 0) << "nothing was written into the FIFO";
-  EXPECT_EQ(r.result, 2) << r.err;
+  EXPECT_EQ(r.result, format_error) << r.err;
   EXPECT_TRUE(contains(r.err, fifo)) << r.err;
   EXPECT_EQ(read_file(dir / "out/after.txt"), "after");
 }

@@ -114,7 +114,7 @@ TEST(HostileNames, GeneratedNamesStayInsideTheExtractionDirectory) {
     ASSERT_TRUE(zipw::write_file(zip, zipw::build(a)));
     auto s = std::make_unique<EngineState>();
     auto r = enginetest::run(*s, {"unpak", "-qq", "-o", zip, "-d", target});
-    if (r.result != 0) ++warned;
+    if (r.result != ok) ++warned;
 
     std::string names;
     for (const zipw::Member& m : a.members) names += "  [" + m.name + "]\n";

@@ -87,7 +87,7 @@ TEST(UnicodeNames, ReachTheDiskAsUnicode) {
     a.members.push_back(m);
     ASSERT_TRUE(zipw::write_file(dir / "n.zip", zipw::build(a)));
     auto x = run_unpak({"-qq", dir / "n.zip", "-d", dir / "out"});
-    EXPECT_EQ(x.result, 0) << c.what << "\n" << x.err;
+    EXPECT_EQ(x.result, ok) << c.what << "\n" << x.err;
     EXPECT_EQ(files_below(dir.path() / "out"), std::vector<std::string>{c.on_disk}) << c.what;
     auto l = run_unpak({"-l", dir / "n.zip"});
     EXPECT_NE(l.out.find(c.on_disk), std::string::npos) << c.what << "\n" << l.out;
@@ -107,7 +107,7 @@ TEST(UnicodeNames, PatternsSeeTheConvertedName) {
   }
   ASSERT_TRUE(zipw::write_file(dir / "p.zip", zipw::build(a)));
   auto x = run_unpak({"-qq", dir / "p.zip", "MüLL.*", "Ä*", "-d", dir / "out"});
-  EXPECT_EQ(x.result, 0) << x.err;
+  EXPECT_EQ(x.result, ok) << x.err;
   std::vector<std::string> files = files_below(dir.path() / "out");
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"MüLL.TXT", "ÄRGER.DOC"}));
@@ -190,7 +190,7 @@ TEST(MemberPermissions, UnixModes) {
   }
   ASSERT_TRUE(zipw::write_file(dir / "m.zip", zipw::build(a)));
   auto x = run_unpak({"-qq", dir / "m.zip", "-d", dir / "out"});
-  EXPECT_EQ(x.result, 0) << x.err;
+  EXPECT_EQ(x.result, ok) << x.err;
   for (const Case& c : cases) {
     const auto perms = fs::status(dir.path() / "out" / c.name).permissions();
     EXPECT_EQ(static_cast<unsigned>(perms) & 07777u, c.expected) << c.name;

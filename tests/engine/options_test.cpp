@@ -19,7 +19,7 @@ using enginetest::RunOutput;
 
 // parse_options over a vector, with writable copies.
 struct Parsed {
-  int result = -1;
+  EngineResult result = static_cast<EngineResult>(-1);  // -1 until parse_options ran
   int left = 0;         // arguments after the archive
   std::string archive;  // the argument the vector points at
   std::string err;
@@ -104,7 +104,7 @@ TEST(ExtractOptions, LettersAndNegation) {
     args.push_back("member");
     Parsed p = parse(*s, args);
     std::string what = c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : "");
-    ASSERT_EQ(p.result, 0) << what << "\n" << p.err;
+    ASSERT_EQ(p.result, ok) << what << "\n" << p.err;
     EXPECT_EQ(p.archive, "a.zip") << what;
     EXPECT_EQ(p.left, 1) << what;
     EngineOptions e = c.expect;
@@ -136,20 +136,20 @@ constexpr char invalid_combination[] =
 TEST(ExtractOptions, ErrorsAndCautions) {
   struct Case {
     std::vector<std::string> args;
-    int result;
+    EngineResult result;
     std::string err_start;  // what stderr begins with ("" : nothing before the usage)
     bool usage_on_stderr;
   };
   const Case cases[] = {
-      {{"-k", "x.zip"}, 10, "", true},
-      {{"-c", "-t", "a"}, 10, invalid_combination, true},
-      {{"-f", "-n", "a"}, 10, invalid_combination, true},
-      {{"-lt", "a"}, 10, invalid_combination, true},
-      {{"-pv", "a"}, 10, invalid_combination, true},
-      {{"-ft", "a"}, 10, invalid_combination, true},  // -f implies -u
-      {{"-u", "-c", "a"}, 10, invalid_combination, true},
-      {{"-q"}, 0, "", false},  // no archive: usage on standard output
-      {{}, 0, "", false},
+      {{"-k", "x.zip"}, bad_options, "", true},
+      {{"-c", "-t", "a"}, bad_options, invalid_combination, true},
+      {{"-f", "-n", "a"}, bad_options, invalid_combination, true},
+      {{"-lt", "a"}, bad_options, invalid_combination, true},
+      {{"-pv", "a"}, bad_options, invalid_combination, true},
+      {{"-ft", "a"}, bad_options, invalid_combination, true},  // -f implies -u
+      {{"-u", "-c", "a"}, bad_options, invalid_combination, true},
+      {{"-q"}, ok, "", false},  // no archive: usage on standard output
+      {{}, ok, "", false},
   };
   for (const Case& c : cases) {
     auto s = std::make_unique<EngineState>();
@@ -170,7 +170,7 @@ TEST(ExtractOptions, ErrorsAndCautions) {
 
   auto s = std::make_unique<EngineState>();
   Parsed p = parse(*s, {"-n", "-o", "a"});
-  EXPECT_EQ(p.result, 0);
+  EXPECT_EQ(p.result, ok);
   EXPECT_EQ(p.err, "caution:  both -n and -o specified; ignoring -o\n");
   EXPECT_EQ(s->opt.overwrite_all, 0);
   EXPECT_EQ(s->opt.assume_yes, 1);
@@ -263,7 +263,7 @@ TEST(EngineEntry, BackslashesBecomeSlashes) {
     if (c == '/') c = '\\';
   auto s = std::make_unique<EngineState>();
   RunOutput r = enginetest::run(*s, {"unpak", "-lq", name, "sub\\*.txt", "-x", "c\\d"});
-  EXPECT_EQ(r.result, 0) << r.err;
+  EXPECT_EQ(r.result, ok) << r.err;
   EXPECT_EQ(std::string(s->args.archive_pattern), dir.file("b.zip"));
   EXPECT_EQ(std::string(s->args.patterns[0]), "sub/*.txt");
   EXPECT_EQ(std::string(s->args.exclusions[0]), "c/d");
@@ -309,13 +309,13 @@ TEST(EngineEntry, TwoRunsInOneProgram) {
 
   RunOutput first =
       enginetest::run_main({"unpak", "-qq", "-j", "-s", "-$", "-V", "-U", "-v", path, "-x", "drop.txt"});
-  EXPECT_EQ(first.result, 0) << first.err;
+  EXPECT_EQ(first.result, ok) << first.err;
   EXPECT_EQ(engine.opt.quiet, 2);
   EXPECT_EQ(engine.opt.junk_paths, 1);
   EXPECT_EQ(first.out.find("drop.txt"), std::string::npos);
 
   RunOutput second = enginetest::run_main({"unpak", "-l", path});
-  EXPECT_EQ(second.result, 0) << second.err;
+  EXPECT_EQ(second.result, ok) << second.err;
   // Reset per run:
   EXPECT_EQ(engine.opt.quiet, 0);
   EXPECT_EQ(engine.opt.junk_paths, 0);

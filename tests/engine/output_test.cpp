@@ -36,7 +36,7 @@ std::string convert(const ScratchDir& dir, const std::vector<Member>& members, i
   for (const Member& m : members) {
     s->out.new_output_file = 1;
     for (const std::string& run : m.runs)
-      EXPECT_EQ(flush_output(*s, bytes(run), static_cast<unsigned>(run.size()), from_output_buffer), 0);
+      EXPECT_EQ(flush_output(*s, bytes(run), static_cast<unsigned>(run.size()), from_output_buffer), ok);
   }
   fd.reset();
   return read_file(path);
@@ -80,7 +80,7 @@ TEST(FlushOutput, WithoutConversionBytesPassUnchanged) {
   sys::FileHandle fd(sys::create_write(path.c_str()));
   s->out.output_file = fd.get();
   std::string data("a\r\nb\rc\n\0d", 9);
-  EXPECT_EQ(flush_output(*s, bytes(data), static_cast<unsigned>(data.size()), 0), 0);
+  EXPECT_EQ(flush_output(*s, bytes(data), static_cast<unsigned>(data.size()), 0), ok);
   fd.reset();
   EXPECT_EQ(read_file(path), data);
 }
@@ -90,8 +90,8 @@ TEST(FlushOutput, TestModeOnlyChecksums) {
   s->opt.test_only = 1;
   s->out.output_file = -1;  // any write would fail and ask
   s->out.running_crc = 0xFFFFFFFFu;
-  EXPECT_EQ(flush_output(*s, bytes("ab"), 2, 0), 0);
-  EXPECT_EQ(flush_output(*s, bytes("c"), 1, 0), 0);
+  EXPECT_EQ(flush_output(*s, bytes("ab"), 2, 0), ok);
+  EXPECT_EQ(flush_output(*s, bytes("c"), 1, 0), ok);
   EXPECT_EQ(~s->out.running_crc, 0x352441C2u);
   EXPECT_EQ(s->out.disk_full_state, 0);
 }
@@ -113,8 +113,8 @@ TEST(FlushOutput, WriteFailureAsks) {
     sys::FileHandle fd(sys::open_read(path.c_str()));  // writes to it fail
     s->out.output_file = fd.get();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(flush_output(*s, bytes("abc"), 3, 0), 50) << "reply " << c.reply;
-    EXPECT_EQ(flush_output(*s, bytes("def"), 3, 0), 50) << "reply " << c.reply;
+    EXPECT_EQ(flush_output(*s, bytes("abc"), 3, 0), disk_full) << "reply " << c.reply;
+    EXPECT_EQ(flush_output(*s, bytes("def"), 3, 0), disk_full) << "reply " << c.reply;
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "\ndata.bin:  write error (disk full?).  Continue? (y/n/^C) ") << "reply " << c.reply;
     EXPECT_EQ(s->out.disk_full_state, c.state) << "reply " << c.reply;
@@ -134,7 +134,7 @@ TEST(FlushOutput, WriteFailureWithoutReplyIsNo) {
   sys::FileHandle fd(sys::open_read(path.c_str()));
   s->out.output_file = fd.get();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(flush_output(*s, bytes("abc"), 3, 0), 50);
+  EXPECT_EQ(flush_output(*s, bytes("abc"), 3, 0), disk_full);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(s->out.disk_full_state, 2);
 }
@@ -149,11 +149,11 @@ TEST(FlushOutput, ShortWriteToStandardOutputStops) {
   sys::FileHandle fd(sys::open_read(path.c_str()));
   s->out.output_file = fd.get();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(flush_output(*s, bytes("abc"), 3, 0), 50);
+  EXPECT_EQ(flush_output(*s, bytes("abc"), 3, 0), disk_full);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(s->out.disk_full_state, 2);
   EXPECT_NE(err.find("error:  write error on standard output"), std::string::npos) << err;
-  EXPECT_EQ(flush_output(*s, bytes("def"), 3, 0), 50) << "nothing more is written";
+  EXPECT_EQ(flush_output(*s, bytes("def"), 3, 0), disk_full) << "nothing more is written";
 }
 
 }  // namespace

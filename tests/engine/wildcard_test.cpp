@@ -124,7 +124,7 @@ TEST(ArchiveNameExpansion, NamesTooLongAreRefused) {
 
   // Through the engine: refused, no archive, and the retry never appends to it.
   enginetest::RunOutput r = enginetest::run(*s, {"unpak", "-l", std::string(400, 'x')});
-  EXPECT_EQ(r.result, 9);
+  EXPECT_EQ(r.result, no_archive);
   EXPECT_NE(r.err.find("zipfile name too long (400 characters"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("No zipfiles found.\n"), std::string::npos) << r.err;
 }

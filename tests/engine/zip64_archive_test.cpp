@@ -128,7 +128,7 @@ TEST(Zip64Archive, MarkedFieldWithoutBlock) {
   a.members.push_back(member("fine.txt", "fine\n", 0));
   const std::string zip = write_archive(dir, a);
   auto x = run_unpak({"-qq", zip, "-d", dir / "out"});
-  EXPECT_GE(x.result, 2) << x.err;
+  EXPECT_GE(x.result, format_error) << x.err;
   EXPECT_NE(x.err.find("lost.txt"), std::string::npos) << x.err;
   EXPECT_FALSE(fs::exists(dir.path() / "out" / "lost.txt"));
   EXPECT_EQ(read_file(dir / "out/fine.txt"), "fine\n");
@@ -224,14 +224,14 @@ TEST(Zip64Archive, SeventyThousandMembersListAndExtract) {
   ScratchDir dir;
   const std::string zip = write_archive(dir, a);
   auto l = run_unpak({"-l", zip});
-  EXPECT_EQ(l.result, 0) << l.err.substr(0, 500);
+  EXPECT_EQ(l.result, ok) << l.err.substr(0, 500);
   // The totals line: the sum of the sizes (the digits of 0..69999) and the member count.
   EXPECT_EQ(l.out.substr(l.out.rfind("-------\n") + 8), " 338890                    70000  \n");
 #ifdef _WIN32
   // Under Wine 70000 file creations take minutes: every member is tested,
   // the last thousand are written.
   auto t = run_unpak({"-t", "-qq", zip});
-  EXPECT_EQ(t.result, 0) << t.err.substr(0, 500);
+  EXPECT_EQ(t.result, ok) << t.err.substr(0, 500);
   const std::vector<std::string> written = {"-qq", zip, "d69/*", "-d", dir / "out"};
   const std::size_t expected_files = 1000;
 #else
@@ -239,7 +239,7 @@ TEST(Zip64Archive, SeventyThousandMembersListAndExtract) {
   const std::size_t expected_files = count;
 #endif
   auto x = run_unpak(written);
-  EXPECT_EQ(x.result, 0) << x.err.substr(0, 500);
+  EXPECT_EQ(x.result, ok) << x.err.substr(0, 500);
   std::size_t files = 0;
   for (const auto& e : fs::recursive_directory_iterator(dir.path() / "out"))
     if (e.is_regular_file()) ++files;

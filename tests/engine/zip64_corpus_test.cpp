@@ -36,8 +36,8 @@ TEST(Corpus, Zip64ArchivesGiveAgreedBytes) {
       auto r = enginetest::run(*s, {"unpak", "-t", archive});
       // Warnings only: a zip64 archive stored inside another one's comment
       // has bytes in front of it, and some names are padded with NUL bytes.
-      EXPECT_LE(r.result, 1) << file << "\n" << r.out << r.err;
-      if (r.result == 0) {
+      EXPECT_LE(r.result, warning) << file << "\n" << r.out << r.err;
+      if (r.result == ok) {
         EXPECT_NE(r.out.find("No errors detected"), std::string::npos) << file << "\n" << r.out;
       }
       for (const char* line : {"testing: ", "OK"}) EXPECT_NE(r.out.find(line), std::string::npos) << file << "\n" << r.out;
@@ -46,7 +46,7 @@ TEST(Corpus, Zip64ArchivesGiveAgreedBytes) {
     testutil::ScratchDir dir;
     auto s = std::make_unique<EngineState>();
     auto r = enginetest::run(*s, {"unpak", "-qq", "-o", archive, "-d", dir.str()});
-    EXPECT_LE(r.result, 1) << file << "\n" << r.err;
+    EXPECT_LE(r.result, warning) << file << "\n" << r.err;
     for (const corpus::Member& m : corpus::members()) {
       if (m.file != file || m.is_dir || !printable_name(m.name) || m.agreed_sha256.size() != 64) continue;
       std::ifstream f(dir.path() / m.name, std::ios::binary);

@@ -67,12 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s->opt.quiet = 1;
   s->out.running_crc = 0xFFFFFFFFu;
 
-  const int result = inflate(*s);
+  const MethodResult result = inflate(*s);
 #if VOK_HAVE_ZLIB
   const Reference ref = zlib_reference(data, size);
-  if (ref.complete && (result != 0 || ~s->out.running_crc != ref.crc)) __builtin_trap();
+  if (ref.complete && (result != MethodResult::ok || ~s->out.running_crc != ref.crc)) __builtin_trap();
 #endif
-  if (result < 0 || result > 3) __builtin_trap();
+  if (result != MethodResult::ok && result != MethodResult::bad_data && result != MethodResult::bad_block_type &&
+      result != MethodResult::oversubscribed && result != MethodResult::no_memory)
+    __builtin_trap();
   // A stream never reads more than a few bytes past its end.
   if (s->in.compressed_left < -16) __builtin_trap();
   release_fixed_tables(*s);

@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       unreduce);
   if (!r.ran) return 0;
   if (r.written > static_cast<std::int64_t>(r.uncompressed_size) + 384) __builtin_trap();
-  if ((r.written < r.uncompressed_size) != (r.result == unreduce_data_ended)) __builtin_trap();
+  if (!legacy_fuzz::one_of(r.result, {MethodResult::ok, MethodResult::data_ended, MethodResult::output_error}))
+    __builtin_trap();
+  if ((r.written < r.uncompressed_size) != (r.result == MethodResult::data_ended)) __builtin_trap();
   if (r.compressed_left < -1) __builtin_trap();
   return 0;
 }

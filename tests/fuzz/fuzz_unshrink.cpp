@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       },
       unshrink);
   if (!r.ran) return 0;
-  if (r.result != unshrink_ok && r.result != unshrink_bad_data && r.result != unshrink_no_memory)
+  if (!legacy_fuzz::one_of(r.result, {MethodResult::ok, MethodResult::bad_data, MethodResult::no_memory}))
     __builtin_trap();
   // Each code of at least 9 bits yields at most one 8192-byte string.
   if (r.written > static_cast<std::int64_t>(r.data_size * 8 / 9 + 1) * 8192) __builtin_trap();

@@ -17,22 +17,30 @@
 // that output stays bounded.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "engine/engine_state.h"
+#include "engine/methods/method_result.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/sys_file.h"
 
 namespace legacy_fuzz {
 
+// True when the decoder's result is one of those it documents.
+inline bool one_of(MethodResult r, std::initializer_list<MethodResult> documented) {
+  return std::find(documented.begin(), documented.end(), r) != documented.end();
+}
+
 inline constexpr std::size_t header_size = 5;
 inline constexpr std::uint32_t size_mask = 0x3FFFF;
 
 struct Run {
-  int result = 0;
+  MethodResult result = MethodResult::ok;
   std::uint32_t uncompressed_size = 0;
   std::int64_t written = 0;  // bytes that reached the output file
   long compressed_left = 0;
@@ -42,7 +50,7 @@ struct Run {
 
 template <typename Setup>
 Run run(const std::uint8_t* data, std::size_t size, std::uint16_t method, Setup&& setup,
-        int (*decoder)(EngineState&)) {
+        MethodResult (*decoder)(EngineState&)) {
   static const fuzz_support::ScratchFile in_file("legacy_in.bin");
   static const fuzz_support::ScratchFile out_file("legacy_out.bin");
   Run r;

@@ -47,7 +47,7 @@ TEST(EngineBackupHook, ReplacedOptionFileIsKeptAsBackup) {
     s->hooks = &hooks;
     auto r = enginetest::run(
         *s, {"unpak", "-qq", "-j", zip, "OPTIONS/STANDARD.VPA", "-d", fs_path(tree.at("opts")).string()});
-    EXPECT_EQ(r.result, 0) << "answer " << c.answer << ": " << r.err;
+    EXPECT_EQ(r.result, ok) << "answer " << c.answer << ": " << r.err;
     EXPECT_EQ(hooks.questions, 1) << "answer " << c.answer;
     EXPECT_EQ(tree.read("opts\\STANDARD.VPA"), c.vpa) << "answer " << c.answer;
     EXPECT_EQ(tree.read("opts\\STANDARD.0PA"), c.backup) << "answer " << c.answer;

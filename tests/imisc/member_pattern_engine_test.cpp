@@ -67,7 +67,7 @@ void expect_each_member_alone(std::uint8_t host) {
     auto state = std::make_unique<EngineState>();
     const enginetest::RunOutput run =
         enginetest::run(*state, {"unpak", "-qq", "-j", zip, pattern.data(), "-d", dir});
-    EXPECT_EQ(run.result, 0) << e.name << " as " << pattern.data() << ": " << run.err;
+    EXPECT_EQ(run.result, ok) << e.name << " as " << pattern.data() << ": " << run.err;
     std::vector<std::string> found;
     if (fs::exists(dir))
       for (const auto& f : fs::directory_iterator(dir)) found.push_back(f.path().filename().string());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/methods/decode_table.h"
+#include "support/method_result_print.h"
 
 namespace {
 
@@ -68,14 +69,14 @@ constexpr std::uint16_t test_extra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2,
 struct Built {
   DecodeTablePtr table;
   unsigned bits;
-  int result;
+  MethodResult result;
 };
 
 Built build(EngineState& s, const std::vector<std::uint32_t>& lengths, unsigned simple, unsigned want_bits) {
   DecodeEntry* t = reinterpret_cast<DecodeEntry*>(1);  // must be overwritten
   unsigned bits = want_bits;
   const bool has_base = lengths.size() > simple;
-  int r = build_decode_table(s, lengths, simple, has_base ? test_base : nullptr,
+  MethodResult r = build_decode_table(s, lengths, simple, has_base ? test_base : nullptr,
                              has_base ? test_extra : nullptr, t, bits);
   return {DecodeTablePtr(t), bits, r};
 }
@@ -112,7 +113,7 @@ TEST(DecodeTable, EveryCodeDecodesToItsSymbol) {
   for (const auto& c : cases) {
     auto s = std::make_unique<EngineState>();
     Built b = build(*s, c.lengths, c.simple, c.want_bits);
-    ASSERT_EQ(b.result, decode_table_complete) << c.name;
+    ASSERT_EQ(b.result, MethodResult::ok) << c.name;
     ASSERT_NE(b.table, nullptr) << c.name;
     EXPECT_EQ(b.bits, c.expect_bits) << c.name;
     auto codes = canonical_codes(c.lengths);
@@ -158,7 +159,7 @@ TEST(DecodeTable, EndOfBlockLengthBoundsTheFirstLevel) {
   for (unsigned i = 2; i < 10; ++i) l[i] = 6;
   auto s = std::make_unique<EngineState>();
   Built b = build(*s, l, 257, 9);
-  ASSERT_EQ(b.result, decode_table_complete);
+  ASSERT_EQ(b.result, MethodResult::ok);
   EXPECT_EQ(b.bits, 3u);
   auto codes = canonical_codes(l);
   Lookup k = walk(b.table.get(), b.bits, codes[256]);
@@ -171,23 +172,23 @@ TEST(DecodeTable, CodeSpaceResults) {
   struct Case {
     const char* name;
     std::vector<std::uint32_t> lengths;
-    int result;
+    MethodResult result;
   };
   std::vector<Case> cases = {
-      {"complete", {2, 2, 2, 2}, decode_table_complete},
-      {"one code of length 1 counts as complete", {0, 1, 0}, decode_table_complete},
-      {"two codes of length 2", {2, 2, 0, 0}, decode_table_incomplete},
-      {"one code of length 2", {0, 0, 2}, decode_table_incomplete},
-      {"three codes of length 1", {1, 1, 1}, decode_table_oversubscribed},
-      {"over-subscribed at the longest length", {1, 2, 3, 3, 3}, decode_table_oversubscribed},
-      {"over-subscribed at a shorter length", {1, 1, 2, 5}, decode_table_oversubscribed},
-      {"all lengths zero", {0, 0, 0}, decode_table_complete},
+      {"complete", {2, 2, 2, 2}, MethodResult::ok},
+      {"one code of length 1 counts as complete", {0, 1, 0}, MethodResult::ok},
+      {"two codes of length 2", {2, 2, 0, 0}, MethodResult::incomplete_code},
+      {"one code of length 2", {0, 0, 2}, MethodResult::incomplete_code},
+      {"three codes of length 1", {1, 1, 1}, MethodResult::oversubscribed},
+      {"over-subscribed at the longest length", {1, 2, 3, 3, 3}, MethodResult::oversubscribed},
+      {"over-subscribed at a shorter length", {1, 1, 2, 5}, MethodResult::oversubscribed},
+      {"all lengths zero", {0, 0, 0}, MethodResult::ok},
   };
   for (const auto& c : cases) {
     auto s = std::make_unique<EngineState>();
     Built b = build(*s, c.lengths, static_cast<unsigned>(c.lengths.size()), 7);
     EXPECT_EQ(b.result, c.result) << c.name;
-    if (c.result == decode_table_oversubscribed) {
+    if (c.result == MethodResult::oversubscribed) {
       EXPECT_EQ(b.table, nullptr) << c.name;
     }
   }
@@ -203,7 +204,7 @@ TEST(DecodeTable, LeftOverCodesOfAnIncompleteSetAreInvalid) {
   std::vector<std::uint32_t> l = {2, 2};
   auto s = std::make_unique<EngineState>();
   Built b = build(*s, l, 2, 7);
-  ASSERT_EQ(b.result, decode_table_incomplete);
+  ASSERT_EQ(b.result, MethodResult::incomplete_code);
   ASSERT_EQ(b.bits, 2u);
   auto codes = canonical_codes(l);
   unsigned seen_invalid = 0;
@@ -221,7 +222,7 @@ TEST(DecodeTable, LeftOverCodesOfAnIncompleteSetAreInvalid) {
   // The fixed distance code: 30 of 32 five-bit codes; symbols 30 and 31 are the gap.
   std::vector<std::uint32_t> d(30, 5);
   Built fd = build(*s, d, 0, 5);
-  EXPECT_EQ(fd.result, decode_table_incomplete);
+  EXPECT_EQ(fd.result, MethodResult::incomplete_code);
   EXPECT_EQ(walk(fd.table.get(), fd.bits, 0x0F /* reversed 11110 */).entry->op, OP_INVALID);
   EXPECT_EQ(walk(fd.table.get(), fd.bits, 0x1F /* 11111 */).entry->op, OP_INVALID);
 }

@@ -67,20 +67,20 @@ TEST(Explode, TreeDescriptionFailures) {
     const char* what;
     std::uint16_t flags;
     Bytes data;
-    int expected;
+    MethodResult expected;
   } cases[] = {
-      {"no data at all", 0, {}, explode_bad_tree},
+      {"no data at all", 0, {}, MethodResult::bad_tree},
       // five runs: 4 x 16 + 1 = 65 symbols for a 64-symbol tree
-      {"runs total 65", 0, described({{0x04, 0xF5, 0xF5, 0xF5, 0xF5, 0x05}, tree64}), explode_bad_tree},
-      {"runs total 63", 0, described({{0x03, 0xF5, 0xF5, 0xF5, 0xE5}, tree64}), explode_bad_tree},
+      {"runs total 65", 0, described({{0x04, 0xF5, 0xF5, 0xF5, 0xF5, 0x05}, tree64}), MethodResult::bad_tree},
+      {"runs total 63", 0, described({{0x03, 0xF5, 0xF5, 0xF5, 0xE5}, tree64}), MethodResult::bad_tree},
       // a literal tree needs 256 symbols; 64 are described
-      {"literal tree of 64", flag_literal_tree, described({tree64, tree64, tree64}), explode_bad_tree},
+      {"literal tree of 64", flag_literal_tree, described({tree64, tree64, tree64}), MethodResult::bad_tree},
       // the description runs out: missing bytes read as 16 x 16, passing 64
-      {"description cut short", 0, {0x04, 0xF5}, explode_bad_tree},
+      {"description cut short", 0, {0x04, 0xF5}, MethodResult::bad_tree},
       // 64 codes of length 5 need twice the code space
-      {"over-subscribed", 0, described({{0x03, 0xF4, 0xF4, 0xF4, 0xF4}, tree64}), explode_oversubscribed},
+      {"over-subscribed", 0, described({{0x03, 0xF4, 0xF4, 0xF4, 0xF4}, tree64}), MethodResult::oversubscribed},
       // 64 codes of length 7 fill half of it
-      {"incomplete", 0, described({tree64, {0x03, 0xF6, 0xF6, 0xF6, 0xF6}}), explode_bad_code},
+      {"incomplete", 0, described({tree64, {0x03, 0xF6, 0xF6, 0xF6, 0xF6}}), MethodResult::bad_data},
   };
   for (const auto& c : cases) {
     auto r = run(c.data, c.flags, 10);
@@ -106,7 +106,7 @@ TEST(Explode, SixteenBitCodesFromSingleSymbolRuns) {
     w.match(1, w.min_length() + 63);  // symbol 63: a 16-bit code and an extra byte 0
     Bytes data = w.finish();
     auto r = run(data, v.flags(), 1 + 2 * w.min_length() + 125);
-    EXPECT_EQ(r.result, explode_ok) << v.name;
+    EXPECT_EQ(r.result, MethodResult::ok) << v.name;
     EXPECT_EQ(r.output, Bytes(1 + 2 * w.min_length() + 125, 'a')) << v.name;
   }
 }
@@ -125,7 +125,7 @@ TEST(Explode, LongestMatchesAndFarthestDistances) {
       w.match(max_distance, length);
       for (unsigned i = 0; i < length; ++i) expected.push_back(expected[expected.size() - max_distance]);
       auto r = run(w.finish(), v.flags(), static_cast<std::uint32_t>(expected.size()));
-      EXPECT_EQ(r.result, explode_ok) << v.name << ", length " << length;
+      EXPECT_EQ(r.result, MethodResult::ok) << v.name << ", length " << length;
       EXPECT_TRUE(r.output == expected) << v.name << ", length " << length;
     }
   }
@@ -140,7 +140,7 @@ TEST(Explode, MatchBeforeTheFirstByteGivesZeros) {
     w.literal('b');
     w.match(4, 6);  // 2 bytes before the start, then a, b, and the 2 zeros again
     auto r = run(w.finish(), v.flags(), 8, /*window_fill=*/0x5A);
-    EXPECT_EQ(r.result, explode_ok) << v.name;
+    EXPECT_EQ(r.result, MethodResult::ok) << v.name;
     EXPECT_EQ(r.output, (Bytes{'a', 'b', 0, 0, 'a', 'b', 0, 0})) << v.name;
   }
 }
@@ -173,32 +173,32 @@ TEST(Explode, CompressedSizeCheck) {
     const char* what;
     Bytes data;
     std::uint32_t usize;
-    int expected;
-    long used;  // used_compressed on result 5
+    MethodResult expected;
+    long used;  // used_compressed on size_mismatch
   } cases[] = {
-      {"exact", exact, 19, explode_ok, 0},
+      {"exact", exact, 19, MethodResult::ok, 0},
       {"three bytes too many",
        [&] {
          Bytes b = exact;
          b.insert(b.end(), 3, 0x00);
          return b;
        }(),
-       19, explode_size_mismatch, static_cast<long>(exact.size())},
-      {"four bytes cut off", Bytes(exact.begin(), exact.end() - 4), 19, explode_size_mismatch,
+       19, MethodResult::size_mismatch, static_cast<long>(exact.size())},
+      {"four bytes cut off", Bytes(exact.begin(), exact.end() - 4), 19, MethodResult::size_mismatch,
        static_cast<long>(exact.size())},
-      {"size 0: trees only", trees, 0, explode_ok, 0},
+      {"size 0: trees only", trees, 0, MethodResult::ok, 0},
       {"size 0: one byte more",
        [&] {
          Bytes b = trees;
          b.push_back(0);
          return b;
        }(),
-       0, explode_size_mismatch, static_cast<long>(trees.size())},
+       0, MethodResult::size_mismatch, static_cast<long>(trees.size())},
   };
   for (const auto& c : cases) {
     auto r = run(c.data, v.flags(), c.usize);
     EXPECT_EQ(r.result, c.expected) << c.what;
-    if (c.expected == explode_size_mismatch) {
+    if (c.expected == MethodResult::size_mismatch) {
       EXPECT_EQ(r.used_compressed, c.used) << c.what;
     }
     if (c.usize == 0) {
@@ -218,12 +218,12 @@ TEST(Explode, DecodingStopsWhenTheDataEndedLongAgo) {
   const Bytes data = w.finish();
   struct Case {
     std::uint32_t usize;
-    int result;
-  } cases[] = {{1 + 3000, explode_size_mismatch}, {1 + 5000, explode_bad_code}, {0xFFFFFFFFu, explode_bad_code}};
+    MethodResult result;
+  } cases[] = {{1 + 3000, MethodResult::size_mismatch}, {1 + 5000, MethodResult::bad_data}, {0xFFFFFFFFu, MethodResult::bad_data}};
   for (const auto& c : cases) {
     auto r = run(data, v.flags(), c.usize);
     EXPECT_EQ(r.result, c.result) << c.usize;
-    if (c.result == explode_size_mismatch) {
+    if (c.result == MethodResult::size_mismatch) {
       EXPECT_EQ(r.output.size(), c.usize);
       EXPECT_EQ(r.output[0], 'a');
       EXPECT_EQ(r.output.back(), 0xFF);
@@ -264,7 +264,7 @@ TEST(Explode, DistanceLookupWidthAt200000Bytes) {
     Bytes data = w.finish();
     ASSERT_EQ(static_cast<long>(data.size()), target);
     auto r = run(data, v.flags(), static_cast<std::uint32_t>(expected.size()));
-    EXPECT_EQ(r.result, explode_ok) << target;
+    EXPECT_EQ(r.result, MethodResult::ok) << target;
     EXPECT_TRUE(r.output == expected) << target;
   }
 }
@@ -294,7 +294,7 @@ TEST(Explode, RoundTripsOfAllFourVariants) {
     for (const auto& in : inputs) {
       Bytes data = legacy::implode(in.bytes, v.literal_tree, v.large_window);
       auto r = run(data, v.flags(), static_cast<std::uint32_t>(in.bytes.size()), 0x33);
-      EXPECT_EQ(r.result, explode_ok) << v.name << ", " << in.what;
+      EXPECT_EQ(r.result, MethodResult::ok) << v.name << ", " << in.what;
       EXPECT_TRUE(r.output == in.bytes)
           << v.name << ", " << in.what << ": " << r.output.size() << " bytes out";
     }

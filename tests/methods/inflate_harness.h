@@ -17,6 +17,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/methods/inflate.h"
+#include "support/method_result_print.h"
 #include "platform/sys_file.h"
 
 namespace inflate_test {
@@ -169,7 +170,7 @@ inline void put_dynamic_header(BitWriter& w, bool last, const std::vector<unsign
 }
 
 struct RunResult {
-  int result = -99;
+  MethodResult result = MethodResult::not_built;  // until inflate ran
   Bytes output;           // what flush_output wrote to the member's output file
   std::uint32_t crc = 0;  // running_crc, complemented
   long compressed_left = 0;

@@ -66,7 +66,7 @@ TEST(InflateZlib, EveryLevelRoundTrips) {
       for (int level = 0; level <= 9; ++level) {
         Runner r;
         RunResult got = r.run(raw_deflate(data, level, Z_DEFAULT_STRATEGY));
-        ASSERT_EQ(got.result, 0) << (kind ? "random" : "text") << " size " << size << " level " << level;
+        ASSERT_EQ(got.result, MethodResult::ok) << (kind ? "random" : "text") << " size " << size << " level " << level;
         ASSERT_EQ(got.output, data) << (kind ? "random" : "text") << " size " << size << " level " << level;
       }
     }
@@ -87,7 +87,7 @@ TEST(InflateZlib, StrategiesRoundTrip) {
     for (const Bytes* data : {&text, static_cast<const Bytes*>(&mixed)}) {
       Runner r;
       RunResult got = r.run(raw_deflate(*data, 6, st.strategy));
-      ASSERT_EQ(got.result, 0) << st.name;
+      ASSERT_EQ(got.result, MethodResult::ok) << st.name;
       ASSERT_EQ(got.output, *data) << st.name;
     }
   }
@@ -144,7 +144,7 @@ TEST(InflateCorpus, EveryDeflatedMemberGivesItsAgreedBytes) {
     Runner r;
     const Bytes stream(zip.begin() + start, zip.end());  // the member's data and whatever follows it
     RunResult got = r.run(stream, static_cast<long>(m.csize));
-    EXPECT_EQ(got.result, 0) << m.file << ": " << m.name;
+    EXPECT_EQ(got.result, MethodResult::ok) << m.file << ": " << m.name;
     EXPECT_EQ(corpus::sha256_hex(got.output.data(), got.output.size()), m.agreed_sha256)
         << m.file << ": " << m.name;
     ++checked;

@@ -33,32 +33,32 @@ TEST(InflateStored, BlocksAndTheirLimits) {
   struct Case {
     const char* name;
     Bytes stream;
-    int result;
+    MethodResult result;
     Bytes output;
   };
   std::vector<Case> cases;
   {
     BitWriter w;
     put_stored(w, true, {});  // BFINAL=1 BTYPE=00, LEN=0 NLEN=FFFF
-    cases.push_back({"empty final block", w.finish(), 0, {}});
+    cases.push_back({"empty final block", w.finish(), MethodResult::ok, {}});
   }
   {
     BitWriter w;
     w.bits(1, 1).bits(0, 2).align().bits(3, 16).bits(0xFFFC ^ 1, 16);  // NLEN off by one bit
     w.byte('a').byte('b').byte('c');
-    cases.push_back({"length and complement disagree", w.finish(), 1, {}});
+    cases.push_back({"length and complement disagree", w.finish(), MethodResult::bad_data, {}});
   }
   {
     BitWriter w;
     put_stored(w, false, Bytes(big.begin(), big.begin() + 16384));  // two blocks, the window fills exactly
     put_stored(w, true, Bytes(big.begin() + 16384, big.begin() + 32768));
-    cases.push_back({"exactly one window", w.finish(), 0, Bytes(big.begin(), big.begin() + 32768)});
+    cases.push_back({"exactly one window", w.finish(), MethodResult::ok, Bytes(big.begin(), big.begin() + 32768)});
   }
   {
     BitWriter w;
     put_stored(w, false, Bytes(big.begin(), big.begin() + 30000));  // spans many input buffers
     put_stored(w, true, Bytes(big.begin() + 30000, big.end()));     // and wraps the window
-    cases.push_back({"across input buffers and the window wrap", w.finish(), 0, big});
+    cases.push_back({"across input buffers and the window wrap", w.finish(), MethodResult::ok, big});
   }
   {
     // Fixed block with one literal, then a stored block: the stored length
@@ -69,13 +69,13 @@ TEST(InflateStored, BlocksAndTheirLimits) {
     lit.put(w, 'z');
     lit.put(w, 256);
     put_stored(w, true, {'!', '?'});
-    cases.push_back({"stored after fixed realigns", w.finish(), 0, {'z', '!', '?'}});
+    cases.push_back({"stored after fixed realigns", w.finish(), MethodResult::ok, {'z', '!', '?'}});
   }
   for (auto& c : cases) {
     Runner r;
     RunResult got = r.run(c.stream);
     EXPECT_EQ(got.result, c.result) << c.name;
-    if (c.result == 0) {
+    if (c.result == MethodResult::ok) {
       EXPECT_EQ(got.output, c.output) << c.name;
       EXPECT_EQ(r.state().inflate.window_pos, c.output.size() % 32768) << c.name;
     }
@@ -90,7 +90,7 @@ TEST(InflateStored, FailureKeepsOnlyWholeWindows) {
   w.bits(1, 1).bits(3, 2);  // BFINAL=1 BTYPE=11: reserved
   Runner r;
   RunResult got = r.run(w.finish());
-  EXPECT_EQ(got.result, 2);
+  EXPECT_EQ(got.result, MethodResult::bad_block_type);
   EXPECT_EQ(got.output, Bytes(big.begin(), big.begin() + 32768));
 }
 
@@ -123,7 +123,7 @@ TEST(InflateFixed, MatchesAcrossTheWindowWrap) {
     for (unsigned i = 0; i < c.length; ++i) expect.push_back(expect[expect.size() - c.distance]);
     Runner r;
     RunResult got = r.run(w.finish());
-    EXPECT_EQ(got.result, 0) << c.name;
+    EXPECT_EQ(got.result, MethodResult::ok) << c.name;
     EXPECT_EQ(got.output, expect) << c.name;
   }
 }
@@ -157,7 +157,7 @@ TEST(InflateFixed, SourceAboveWindowPosCopiesInPieces) {
       for (int i = 0; i < literals; ++i) expect.push_back(static_cast<std::uint8_t>('a' + i));
       Runner r;
       RunResult got = r.run(w.finish());
-      EXPECT_EQ(got.result, 0) << c.length << "@" << c.distance << (fast ? ", fast" : "");
+      EXPECT_EQ(got.result, MethodResult::ok) << c.length << "@" << c.distance << (fast ? ", fast" : "");
       EXPECT_EQ(got.output, expect) << c.length << "@" << c.distance << (fast ? ", fast" : "");
     }
   }
@@ -191,7 +191,7 @@ TEST(InflateFixed, CopiesNeverSpillOntoThePreviousWindow) {
     for (int i = 0; i < 16; ++i) expect.push_back(static_cast<std::uint8_t>('a' + i));
     Runner r;
     RunResult got = r.run(w.finish());
-    EXPECT_EQ(got.result, 0) << c.near_length << "@" << c.near_distance;
+    EXPECT_EQ(got.result, MethodResult::ok) << c.near_length << "@" << c.near_distance;
     EXPECT_EQ(got.output, expect) << c.near_length << "@" << c.near_distance << ", then " << c.far_length
                                   << "@" << c.far_distance;
   }
@@ -217,7 +217,7 @@ TEST(InflateFixed, SymbolsEndingAtTheWindowsEnd) {
       for (int i = 0; i < 40; ++i) expect.push_back(static_cast<std::uint8_t>('a' + i % 26));
       Runner r;
       RunResult got = r.run(w.finish());
-      EXPECT_EQ(got.result, 0) << length << ", " << before;
+      EXPECT_EQ(got.result, MethodResult::ok) << length << ", " << before;
       EXPECT_EQ(got.output, expect) << length << ", " << before;
     }
   }
@@ -245,7 +245,7 @@ TEST(InflateFixed, LongRunsOfMatchesAndLiterals) {
   lit.put(w, 256);
   Runner r;
   RunResult got = r.run(w.finish());
-  EXPECT_EQ(got.result, 0);
+  EXPECT_EQ(got.result, MethodResult::ok);
   EXPECT_EQ(got.output, expect);
 }
 
@@ -260,7 +260,7 @@ TEST(InflateFixed, TablesAreBuiltOncePerRunAndAgainAfterRelease) {
   Runner r;
   EngineState& s = r.state();
   EXPECT_EQ(s.inflate.fixed_literal_table, nullptr);
-  ASSERT_EQ(r.run(stream).result, 0);
+  ASSERT_EQ(r.run(stream).result, MethodResult::ok);
   const DecodeEntry* first = s.inflate.fixed_literal_table;
   const DecodeEntry* first_distance = s.inflate.fixed_distance_table;
   ASSERT_NE(first, nullptr);
@@ -269,7 +269,7 @@ TEST(InflateFixed, TablesAreBuiltOncePerRunAndAgainAfterRelease) {
   // A second member: the cached tables are still held, so a rebuild would
   // have had to allocate elsewhere.
   RunResult again = r.run(stream);
-  EXPECT_EQ(again.result, 0);
+  EXPECT_EQ(again.result, MethodResult::ok);
   EXPECT_EQ(again.output, Bytes{'x'});
   EXPECT_EQ(s.inflate.fixed_literal_table, first);
   EXPECT_EQ(s.inflate.fixed_distance_table, first_distance);
@@ -278,7 +278,7 @@ TEST(InflateFixed, TablesAreBuiltOncePerRunAndAgainAfterRelease) {
   EXPECT_EQ(s.inflate.fixed_literal_table, nullptr);
   EXPECT_EQ(s.inflate.fixed_distance_table, nullptr);
   RunResult third = r.run(stream);
-  EXPECT_EQ(third.result, 0);
+  EXPECT_EQ(third.result, MethodResult::ok);
   EXPECT_EQ(third.output, Bytes{'x'});
   EXPECT_NE(s.inflate.fixed_literal_table, nullptr);
 }
@@ -324,16 +324,16 @@ TEST(InflateDynamic, CodeSetsAtTheLimits) {
   struct Case {
     const char* name;
     std::vector<unsigned> tail;  // symbols after 'A': literal/length symbol, or 1000 + distance symbol
-    int result;
+    MethodResult result;
     std::string output;
   };
   const Case cases[] = {
-      {"288 and 32 lengths are accepted", {256}, 0, "A"},
-      {"a match with distance symbol 0", {257, 1000, 256}, 0, "AAAA"},
-      {"literal/length symbol 286 is bad data", {286}, 1, ""},
-      {"literal/length symbol 287 is bad data", {287}, 1, ""},
-      {"distance symbol 30 is bad data", {257, 1030}, 1, ""},
-      {"distance symbol 31 is bad data", {257, 1031}, 1, ""},
+      {"288 and 32 lengths are accepted", {256}, MethodResult::ok, "A"},
+      {"a match with distance symbol 0", {257, 1000, 256}, MethodResult::ok, "AAAA"},
+      {"literal/length symbol 286 is bad data", {286}, MethodResult::bad_data, ""},
+      {"literal/length symbol 287 is bad data", {287}, MethodResult::bad_data, ""},
+      {"distance symbol 30 is bad data", {257, 1030}, MethodResult::bad_data, ""},
+      {"distance symbol 31 is bad data", {257, 1031}, MethodResult::bad_data, ""},
   };
   for (const auto& c : cases) {
     BitWriter w;
@@ -343,7 +343,7 @@ TEST(InflateDynamic, CodeSetsAtTheLimits) {
     Runner r;
     RunResult got = r.run(w.finish());
     EXPECT_EQ(got.result, c.result) << c.name;
-    if (c.result == 0) {
+    if (c.result == MethodResult::ok) {
       EXPECT_EQ(std::string(got.output.begin(), got.output.end()), c.output) << c.name;
     }
   }
@@ -358,7 +358,7 @@ TEST(InflateDynamic, IncompleteAndEmptyCodes) {
     std::vector<unsigned> literal_lengths, distance_lengths;
     bool with_match;  // A B, match length 3 at distance 2 (distance symbol 1)
     bool quiet;
-    int result;
+    MethodResult result;
     std::string output, message;
   };
   std::vector<unsigned> incomplete_literal(257, 0);
@@ -370,23 +370,23 @@ TEST(InflateDynamic, IncompleteAndEmptyCodes) {
        {2, 2},
        true,
        false,
-       0,
+       MethodResult::ok,
        "ABABA",
        "(incomplete d-tree)  "},
-      {"incomplete distance code, quiet", lit4, {2, 2}, true, true, 0, "ABABA", ""},
-      {"single one-bit distance code is complete", lit4, {0, 1}, true, false, 0, "ABABA", ""},
-      {"incomplete literal code", incomplete_literal, {1}, false, false, 1, "", "(incomplete l-tree)  "},
-      {"incomplete literal code, quiet", incomplete_literal, {1}, false, true, 1, "", ""},
-      {"no distance codes, literals only", lit4, {0}, false, false, 0, "AB", ""},
-      {"no distance codes, then a match", lit4, {0}, true, false, 1, "", ""},
-      {"no literal/length codes", std::vector<unsigned>(257, 0), {1}, false, false, 1, "", ""},
-      {"over-subscribed literal code", std::vector<unsigned>(257, 1), {1}, false, false, 2, "", ""},
-      {"over-subscribed distance code", lit4, {1, 1, 1}, false, false, 2, "", ""},
+      {"incomplete distance code, quiet", lit4, {2, 2}, true, true, MethodResult::ok, "ABABA", ""},
+      {"single one-bit distance code is complete", lit4, {0, 1}, true, false, MethodResult::ok, "ABABA", ""},
+      {"incomplete literal code", incomplete_literal, {1}, false, false, MethodResult::bad_data, "", "(incomplete l-tree)  "},
+      {"incomplete literal code, quiet", incomplete_literal, {1}, false, true, MethodResult::bad_data, "", ""},
+      {"no distance codes, literals only", lit4, {0}, false, false, MethodResult::ok, "AB", ""},
+      {"no distance codes, then a match", lit4, {0}, true, false, MethodResult::bad_data, "", ""},
+      {"no literal/length codes", std::vector<unsigned>(257, 0), {1}, false, false, MethodResult::bad_data, "", ""},
+      {"over-subscribed literal code", std::vector<unsigned>(257, 1), {1}, false, false, MethodResult::oversubscribed, "", ""},
+      {"over-subscribed distance code", lit4, {1, 1, 1}, false, false, MethodResult::oversubscribed, "", ""},
   };
   for (const auto& c : cases) {
     BitWriter w;
     put_dynamic_header(w, true, c.literal_lengths, c.distance_lengths);
-    if (c.result != 2 && c.literal_lengths.size() > 257 && c.literal_lengths[257] == 2) {
+    if (c.result != MethodResult::oversubscribed && c.literal_lengths.size() > 257 && c.literal_lengths[257] == 2) {
       Code lit(c.literal_lengths), dist(c.distance_lengths);
       lit.put(w, 'A');
       lit.put(w, 'B');
@@ -395,7 +395,7 @@ TEST(InflateDynamic, IncompleteAndEmptyCodes) {
         if (dist.lengths.size() > 1 && dist.lengths[1] != 0) dist.put(w, 1);
       }
       lit.put(w, 256);
-    } else if (c.result != 2 && c.literal_lengths['A'] != 0) {
+    } else if (c.result != MethodResult::oversubscribed && c.literal_lengths['A'] != 0) {
       Code lit(c.literal_lengths);
       lit.put(w, 'A');
       lit.put(w, 256);
@@ -406,7 +406,7 @@ TEST(InflateDynamic, IncompleteAndEmptyCodes) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(got.result, c.result) << c.name;
     EXPECT_EQ(err, c.message) << c.name;
-    if (c.result == 0) {
+    if (c.result == MethodResult::ok) {
       EXPECT_EQ(std::string(got.output.begin(), got.output.end()), c.output) << c.name;
     }
   }
@@ -432,12 +432,12 @@ TEST(InflateDynamic, CodeLengthSequences) {
     const char* name;
     std::vector<ClSymbol> sequence;
     unsigned distance_count;
-    int result;
+    MethodResult result;
   };
   const std::vector<Case> cases = {
-      {"repeats, starting with 16", seq, 1, 0},
-      {"a repeat past the total", {{18, 127}, {18, 127}, {18, 127}}, 1, 1},
-      {"a 16 that would pass the total", {{18, 127}, {18, 107}, {1, 0}, {16, 3}}, 1, 1},
+      {"repeats, starting with 16", seq, 1, MethodResult::ok},
+      {"a repeat past the total", {{18, 127}, {18, 127}, {18, 127}}, 1, MethodResult::bad_data},
+      {"a 16 that would pass the total", {{18, 127}, {18, 107}, {1, 0}, {16, 3}}, 1, MethodResult::bad_data},
   };
   for (const auto& c : cases) {
     BitWriter w;
@@ -449,17 +449,17 @@ TEST(InflateDynamic, CodeLengthSequences) {
     Runner r;
     RunResult got = r.run(w.finish());
     EXPECT_EQ(got.result, c.result) << c.name;
-    if (c.result == 0) {
+    if (c.result == MethodResult::ok) {
       EXPECT_EQ(got.output, (Bytes{'a', 'a'})) << c.name;
     }
   }
 }
 
-TEST(InflateBlocks, ReservedBlockTypeIsResultTwo) {
+TEST(InflateBlocks, ReservedBlockTypeIsBadBlockType) {
   BitWriter w;
   w.bits(1, 1).bits(3, 2);  // BFINAL=1 BTYPE=11
   Runner r;
-  EXPECT_EQ(r.run(w.finish()).result, 2);
+  EXPECT_EQ(r.run(w.finish()).result, MethodResult::bad_block_type);
 }
 
 // ---- damaged and truncated data ---------------------------------------------
@@ -475,27 +475,27 @@ TEST(InflateTruncated, StopsSoonAfterTheMembersEnd) {
     const char* name;
     Bytes stream;
     long member_size;
-    int result;
+    MethodResult result;
   };
   BitWriter nonfinal;
   nonfinal.bits(0, 1).bits(1, 2);  // BFINAL=0 BTYPE=01 and nothing more
   const std::vector<Case> cases = {
-      {"fixed block header only (the ones that follow are literal 255s)", nonfinal.finish(), -1, 1},
-      {"fixed block cut in the middle", full, static_cast<long>(full.size() / 2), 1},
-      {"fixed block without its last byte", full, static_cast<long>(full.size() - 1), 1},
+      {"fixed block header only (the ones that follow are literal 255s)", nonfinal.finish(), -1, MethodResult::bad_data},
+      {"fixed block cut in the middle", full, static_cast<long>(full.size() / 2), MethodResult::bad_data},
+      {"fixed block without its last byte", full, static_cast<long>(full.size() - 1), MethodResult::bad_data},
       {"stored block cut short",
        [] {
          BitWriter s;
          put_stored(s, true, Bytes(5000, 'x'));
          return s.finish();
        }(),
-       3000, 1},
-      {"empty member (ones: a last block of type 3)", {}, -1, 2},
+       3000, MethodResult::bad_data},
+      {"empty member (ones: a last block of type 3)", {}, -1, MethodResult::bad_block_type},
       // The file ends long before the stated compressed size: the member's
       // data ends with it (the stream would otherwise be read on towards 2 GiB).
       // 0xFA: BFINAL=0, BTYPE=01, then the first five one-bits of literal 255,
       // whose code all the ones after the end repeat.
-      {"file shorter than the stated size", Bytes{0xFA}, 0x7FFFFFF0, 1},
+      {"file shorter than the stated size", Bytes{0xFA}, 0x7FFFFFF0, MethodResult::bad_data},
   };
   for (const auto& c : cases) {
     Runner r;
@@ -507,7 +507,7 @@ TEST(InflateTruncated, StopsSoonAfterTheMembersEnd) {
   // The complete stream reads nothing beyond its own bytes.
   Runner r;
   RunResult got = r.run(concat(full, Bytes(100, 0xFF)), static_cast<long>(full.size()));
-  EXPECT_EQ(got.result, 0);
+  EXPECT_EQ(got.result, MethodResult::ok);
   EXPECT_EQ(got.output.size(), 5000u);
   EXPECT_EQ(got.compressed_left, 0);
 }
@@ -520,7 +520,7 @@ TEST(InflateOutput, CrcCoversEveryWindow) {
   Runner r;
   r.state().opt.test_only = 1;
   RunResult got = r.run(w.finish());
-  EXPECT_EQ(got.result, 0);
+  EXPECT_EQ(got.result, MethodResult::ok);
   EXPECT_TRUE(got.output.empty());  // test mode writes nothing
   // CRC-32 of the pattern computed bitwise here, independently of the engine's table.
   std::uint32_t crc = 0xFFFFFFFFu;

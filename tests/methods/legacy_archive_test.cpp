@@ -44,7 +44,7 @@ TEST(UnshrinkInArchive, DamagedDataIsReportedAsInvalidData) {
                {"-t", "\n  error:  invalid compressed data for unshrink format\n"}};
   for (const auto& c : cases) {
     auto r = enginetest::run_main({"unpak", c.quiet, zip});
-    EXPECT_EQ(r.result, 2) << c.quiet << ": " << r.err;
+    EXPECT_EQ(r.result, format_error) << c.quiet << ": " << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.quiet << ": " << r.err;
     EXPECT_EQ(r.err.find("not enough memory"), std::string::npos) << c.quiet << ": " << r.err;
   }
@@ -62,14 +62,14 @@ TEST(LegacyInArchive, ALyingSizeStopsSoonAfterTheDataEnds) {
     int method;
     std::uint16_t flags;
     legacy::Bytes raw;
-    int result;
+    EngineResult result;
     const char* message;  // in stderr
   } cases[] = {
-      {"imploded, 8K, literal tree", 6, 6, legacy::implode(text, true, true), 2,
+      {"imploded, 8K, literal tree", 6, 6, legacy::implode(text, true, true), format_error,
        "  error:  invalid compressed (imploded) data for big.txt\n"},
-      {"imploded, 4K, raw literals", 6, 0, legacy::implode(text, false, false), 2,
+      {"imploded, 4K, raw literals", 6, 0, legacy::implode(text, false, false), format_error,
        "  error:  invalid compressed (imploded) data for big.txt\n"},
-      {"reduced, factor 2", 3, 0, legacy::reduce(text, 2), 2, " bad CRC "},
+      {"reduced, factor 2", 3, 0, legacy::reduce(text, 2), format_error, " bad CRC "},
   };
   for (const auto& c : cases) {
     zipw::Archive a;

@@ -99,9 +99,9 @@ TEST(LegacyCorpus, EveryMemberGivesItsAgreedBytes) {
     setup.data_offset = at.data_offset;
     auto r = legacy::run_decoder(decoder_for(m.method), {}, setup);
     ASSERT_FALSE(r.setup_failed) << path;
-    // unreduce returns what its last flush gave; the other two report their own result.
+    // unreduce's result is left to the CRC check, as member extraction does.
     if (m.method == 1 || m.method == 6) {
-      EXPECT_EQ(r.result, 0) << m.file << " #" << m.index << " " << m.name;
+      EXPECT_EQ(r.result, MethodResult::ok) << m.file << " #" << m.index << " " << m.name;
     }
     std::string sha = corpus::sha256_hex(r.output.data(), r.output.size());
     EXPECT_EQ(sha, m.agreed_sha256) << m.file << " #" << m.index << " " << m.name << " (method " << m.method

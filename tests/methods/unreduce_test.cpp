@@ -184,12 +184,12 @@ TEST(Unreduce, DecodingStopsWhenTheDataEndedLongAgo) {
   Bytes full(1 + 4096, 0);
   full[0] = 'a';
   auto within = decode(plain({'a'}), 2, static_cast<std::uint32_t>(full.size()));
-  EXPECT_EQ(within.result, 0);
+  EXPECT_EQ(within.result, MethodResult::ok);
   EXPECT_EQ(within.output, full);
 
   for (std::uint32_t size : {100000u, 0xFFFFFFFFu}) {
     auto cut = decode(plain({'a'}), 2, size);
-    EXPECT_EQ(cut.result, unreduce_data_ended) << size;
+    EXPECT_EQ(cut.result, MethodResult::data_ended) << size;
     ASSERT_GE(cut.output.size(), full.size()) << size;
     EXPECT_LE(cut.output.size(), full.size() + 8) << size;
     EXPECT_TRUE(std::equal(full.begin(), full.end(), cut.output.begin())) << size;

@@ -80,7 +80,7 @@ TEST(Unshrink, HandBuiltStreams) {
   };
   for (const auto& c : cases) {
     auto r = run(c.data);
-    EXPECT_EQ(r.result, unshrink_ok) << c.what;
+    EXPECT_EQ(r.result, MethodResult::ok) << c.what;
     EXPECT_EQ(text(r.output), c.expected) << c.what;
   }
 }
@@ -92,7 +92,7 @@ TEST(Unshrink, HandBuiltStreams) {
 // so the 393 that follows is the code being defined: previous "A" + "A".
 TEST(Unshrink, PartialClearLeavesAFreePrefixFree) {
   auto r = run(codes({{393, 9}, {'A', 9}, {256, 9}, {2, 9}, {393, 9}}));
-  EXPECT_EQ(r.result, unshrink_ok);
+  EXPECT_EQ(r.result, MethodResult::ok);
   EXPECT_EQ(r.output, (Bytes{393 & 0xFF, 'A', 'A', 'A'}));
 }
 
@@ -120,7 +120,7 @@ TEST(Unshrink, DamagedStreamsStopAsBadData) {
   };
   for (const auto& c : cases) {
     auto r = run(c.data);
-    EXPECT_EQ(r.result, unshrink_bad_data) << c.what;
+    EXPECT_EQ(r.result, MethodResult::bad_data) << c.what;
     EXPECT_LE(r.output.size(), 65536u) << c.what;
   }
 }
@@ -129,7 +129,7 @@ TEST(Unshrink, OutputOfExactly65536BytesIsFlushedOnceDuringDecoding) {
   Bytes input = legacy::sample_text(65536, 3);
   Bytes data = legacy::shrink(input);
   auto r = run(data);
-  ASSERT_EQ(r.result, unshrink_ok);
+  ASSERT_EQ(r.result, MethodResult::ok);
   EXPECT_EQ(r.output, input);
   EXPECT_EQ(r.output_count, 0u) << "nothing may be left for a second, empty flush";
 }
@@ -140,7 +140,7 @@ TEST(Unshrink, TestModeChecksumsWithoutWriting) {
   setup.method = 1;
   setup.test_only = true;
   auto r = legacy::run_decoder(unshrink, legacy::shrink(input), setup);
-  EXPECT_EQ(r.result, unshrink_ok);
+  EXPECT_EQ(r.result, MethodResult::ok);
   EXPECT_TRUE(r.output.empty());
   EXPECT_EQ(r.crc, ~crc32_update(0xFFFFFFFFu, input.data(), input.size()));
 }
@@ -190,7 +190,7 @@ TEST(Unshrink, RoundTripsThroughTheEncoder) {
     legacy::ShrinkStats stats;
     Bytes data = legacy::shrink(c.input, c.options, &stats);
     auto r = run(data);
-    EXPECT_EQ(r.result, unshrink_ok) << c.what;
+    EXPECT_EQ(r.result, MethodResult::ok) << c.what;
     EXPECT_TRUE(r.output == c.input) << c.what << ": output differs (" << r.output.size() << " of "
                                      << c.input.size() << " bytes)";
     unsigned got = features_of(stats);

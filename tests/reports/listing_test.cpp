@@ -167,7 +167,7 @@ TEST(Listing, VerboseLines) {
     std::snprintf(crc, sizeof crc, "%08x", zipw::crc32_of(m.data));
     std::string line = c.line;
     if (auto at = line.find("%s"); at != std::string::npos) line.replace(at, 2, crc);
-    EXPECT_EQ(r.result, 0) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.result, ok) << c.what << "\n" << r.err;
     std::string lines = r.out.substr(r.out.find(verbose_header) + sizeof verbose_header - 1);
     EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), line) << c.what;
   }
@@ -196,7 +196,7 @@ TEST(Listing, TotalsAndQuietLevels) {
       "   1100             566  49%                              2      \n";
 
   RunOutput r = t.run({"-v"});
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, ok);
   EXPECT_EQ(r.out,
             "Archive:  " + t.path + "\n" + verbose_header + verbose_lines + "about two\n" + verbose_totals);
   EXPECT_EQ(member_table.archive_total_size, 1100u);
@@ -230,7 +230,7 @@ TEST(Listing, SelectedMembersOnly) {
   }
   Listing t(a);
   RunOutput r = t.run({"-lqq"}, {"*.TXT", "bin/*", "-x", "*license*"});
-  EXPECT_EQ(r.result, 0) << r.err;
+  EXPECT_EQ(r.result, ok) << r.err;
   EXPECT_EQ(r.out,
             "     10  03-15-97  12:00  ^doc/readme.txt\n"
             "     10  03-15-97  12:00  ^bin/vok.exe\n"
@@ -256,7 +256,7 @@ TEST(MemberTable, Limits) {
   }
   Listing t(a);
   RunOutput r = t.run({"-vq"});
-  EXPECT_EQ(r.result, 0) << r.err;
+  EXPECT_EQ(r.result, ok) << r.err;
   // Every member is listed and counted...
   EXPECT_NE(r.out.find("   m259\n"), std::string::npos);
   EXPECT_NE(r.out.find("  33670           33670   0%                              260    \n"),

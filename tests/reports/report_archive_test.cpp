@@ -122,7 +122,7 @@ TEST(ReportArchive, DetailedReport) {
   ReportRun t;
   t.put("show.zip", zipw::build(showcase()));
   RunOutput r = t.arcinfo({"-v", "show.zip"});
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, ok);
   EXPECT_EQ(r.out, detail_of_showcase());
   EXPECT_EQ(r.err, "");
 }
@@ -435,7 +435,7 @@ TEST(ReportArchive, FormatsOverOneArchive) {
     ReportRun t;
     t.put("show.zip", zipw::build(showcase()));
     RunOutput r = t.arcinfo(c.args);
-    EXPECT_EQ(r.result, 0) << joined(c.args);
+    EXPECT_EQ(r.result, ok) << joined(c.args);
     EXPECT_EQ(r.err, "") << joined(c.args);
     if (c.out.empty()) {
       // A selected member keeps its position number; the totals count it alone.
@@ -548,9 +548,9 @@ TEST(ReportHeader, EndRecordSection) {
     s->archive.expected_end_offset = c.expected;
     std::fflush(stdout);
     testing::internal::CaptureStdout();
-    const int result = report_header(*s);
+    const EngineResult result = report_header(*s);
     std::fflush(stdout);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, ok);
     EXPECT_EQ(enginetest::unix_lines(testing::internal::GetCapturedStdout()), c.text)
         << "disk " << c.end.this_disk;
   }
@@ -573,7 +573,7 @@ TEST(ReportArchive, MultiDiskAndEmpty) {
   t.put("empty.zip", zipw::build(empty));
 
   RunOutput r = t.arcinfo({"-v", "with.zip"});
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, ok);
   EXPECT_NE(r.out.find("  This zipfile constitutes disk 1 of a multi-part archive.  The central\n"
                        "  directory starts on disk 1; 1 of its entries is contained within\n"),
             std::string::npos)
@@ -621,7 +621,7 @@ TEST(ReportArchive, PatternsMatchCaseSensitively) {
     ReportRun t;
     t.put("fat.zip", zipw::build(a));
     RunOutput r = t.arcinfo(c.args);
-    EXPECT_EQ(r.result, 0) << joined(c.args);
+    EXPECT_EQ(r.result, ok) << joined(c.args);
     EXPECT_EQ(r.out, c.out) << joined(c.args);
     EXPECT_EQ(r.err, c.err) << joined(c.args);
   }
@@ -639,7 +639,7 @@ TEST(ReportArchive, VolumeLabelFollowsMembersOwnHost) {
   ReportRun t;
   t.put("labels.zip", zipw::build(a));
   RunOutput r = t.arcinfo({"-1", "labels.zip"});
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, ok);
   EXPECT_EQ(r.out, "ABCDEFGH.IJK\nVOLUMENAME\nABCDEFGH.XYZ\nLABELLABEL\nNOTALABE.L\n");
 }
 
@@ -683,7 +683,7 @@ TEST(ReportArchive, DamagedDirectories) {
     const char* what;
     std::function<void(zipw::Archive&)> before;
     std::function<void(std::string&, const zipw::Layout&)> after;
-    int result;
+    EngineResult result;
     std::string out, err;
   } cases[] = {
       {"second central signature broken", nullptr,
@@ -737,7 +737,7 @@ TEST(ReportArchive, TruncatedArchiveComment) {
   t.put("c.zip", zipw::build(a));
 
   RunOutput r = t.arcinfo({"-1z", "c.zip"});
-  EXPECT_EQ(r.result, 0) << "-1 shows no comment";
+  EXPECT_EQ(r.result, ok) << "-1 shows no comment";
   EXPECT_EQ(r.out, "one\n");
 
   r = t.arcinfo({"-2z", "c.zip"});
@@ -786,7 +786,7 @@ TEST(ReportArchive, ChosenByProgramName) {
     RunOutput r = enginetest::run(*t.state, c.args);
     std::filesystem::current_path(previous);
     if (c.report) {
-      EXPECT_EQ(r.result, 0) << program;
+      EXPECT_EQ(r.result, ok) << program;
       EXPECT_EQ(r.out, archive_line) << program;
     } else {
       EXPECT_EQ(r.result, bad_options) << program << ": -h is no extraction option";

@@ -130,7 +130,7 @@ TEST(ReportCorpus, DetailedReportAgreesWithMembersTable) {
     const enginetest::RunOutput r = enginetest::run(*s, {"arcinfo", "-v", corpus::dir() + "/" + file});
     ++archives;
     const std::map<int, Fields> entries = parse_entries(r.out);
-    if (r.result <= 1) {
+    if (r.result <= warning) {
       ++complete_reports;
       const auto count = stated.find(file);
       const std::size_t expected = count == stated.end() ? rows.size() : std::min(rows.size(), count->second);

@@ -87,7 +87,7 @@ TEST(ReportOptions, FormatsHeaderAndTotals) {
 TEST(ReportOptions, UsageOnErrorOrWithoutArchive) {
   struct Case {
     Args args;
-    int result;
+    EngineResult result;
     bool on_stderr;
   } cases[] = {
       {Args{"arcinfo"}, ok, false},
@@ -102,7 +102,7 @@ TEST(ReportOptions, UsageOnErrorOrWithoutArchive) {
     char** argv = c.args.pointers.data();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int result = parse_report_options(*s, &argc, &argv);
+    const EngineResult result = parse_report_options(*s, &argc, &argv);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, c.result) << joined(c.args);

@@ -11,7 +11,7 @@
 namespace enginetest {
 
 struct RunOutput {
-  int result = -1;
+  EngineResult result = static_cast<EngineResult>(-1);  // -1 until the engine ran
   std::string out;  // standard output
   std::string err;  // standard error
   // The vector the engine ran over: its lists (patterns, exclusions) point

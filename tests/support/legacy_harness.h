@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/methods/method_result.h"
+#include "support/method_result_print.h"
 
 namespace legacy {
 
@@ -27,7 +29,7 @@ struct MemberSetup {
 };
 
 struct DecodeRun {
-  int result = 0;
+  MethodResult result = MethodResult::ok;
   std::vector<std::uint8_t> output;  // bytes written (empty in test mode)
   std::uint32_t crc = 0;             // CRC-32 over everything passed to flush_output
   long compressed_left = 0;          // after the decoder
@@ -36,7 +38,7 @@ struct DecodeRun {
   bool setup_failed = false;
 };
 
-using Decoder = int (*)(EngineState&);
+using Decoder = MethodResult (*)(EngineState&);
 
 DecodeRun run_decoder(Decoder decoder, std::span<const std::uint8_t> data, const MemberSetup& setup);
 

@@ -117,7 +117,7 @@ class EngineRun {
     std::memcpy(s_->in.input_buffer.get(), stream.data(), stream.size());
     s_->opt.test_only = 1;
   }
-  std::uint32_t inflate_all(int& result) {
+  std::uint32_t inflate_all(MethodResult& result) {
     EngineState& s = *s_;
     s.in.input_pos = s.in.input_buffer.get();
     s.in.input_left = size_;
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
               100.0 * static_cast<double>(stream.size()) / static_cast<double>(data.size()), stream.size(),
               repeats);
 
-  int result = -1;
+  MethodResult result = MethodResult::not_built;
   std::uint32_t got = 0;
 #if VOK_HAVE_LIBDEFLATE
   if (std::strcmp(mode, "libdeflate") == 0) {
@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
 #endif
   EngineRun engine_run(stream);
   const double t_engine = median_seconds(repeats, [&] { got = engine_run.inflate_all(result); });
-  if (result != 0 || got != want_crc) {
-    std::printf("engine inflate FAILED: result %d, crc %08x (want %08x)\n", result, got, want_crc);
+  if (result != MethodResult::ok || got != want_crc) {
+    std::printf("engine inflate FAILED: result %d, crc %08x (want %08x)\n", static_cast<int>(result), got, want_crc);
     return 1;
   }
   if (std::strcmp(mode, "engine") == 0) {
