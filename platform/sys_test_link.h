@@ -8,9 +8,14 @@
 // Wine shows a Unix link to a directory as a directory with the reparse-point
 // attribute, as Windows shows a directory link, but a link to a file as the
 // file itself and a dangling link as nothing: for those a Windows program
-// under Wine cannot tell that a link is there. The result says which case
-// holds, so a test can check what the system lets it see. The product is
-// built without this (VOK_TEST_SEAMS).
+// under Wine cannot tell that a link is there (checked by hand with Wine 8:
+// GetFileAttributesW gives the file's attributes, or none). Such links are
+// not made there. Wine also follows a link when it deletes one
+// (RemoveDirectoryW empties and removes the target directory, DeleteFileW
+// deletes the target file), so links are removed through
+// remove_test_link, from the Unix side, before a test's folder is cleaned
+// up. The result says which case holds, so a test can check what the system
+// lets it see. The product is built without this (VOK_TEST_SEAMS).
 #pragma once
 
 #if defined(VOK_TEST_SEAMS)
@@ -30,6 +35,10 @@ enum class TestLink {
 // any result but `made`.
 [[nodiscard]] TestLink make_test_link(const std::string& target, const std::string& link, bool directory,
                                       std::string& why);
+
+// Removes a link that make_test_link made, never its target; false when it
+// is still there.
+bool remove_test_link(const std::string& link, bool directory);
 
 }  // namespace sys
 

@@ -16,6 +16,10 @@ TestLink make_test_link(const std::string& target, const std::string& link, bool
   return TestLink::failed;
 }
 
+bool remove_test_link(const std::string& link, bool /*directory*/) {
+  return ::unlink(link.c_str()) == 0 || errno == ENOENT;
+}
+
 }  // namespace sys
 
 #endif

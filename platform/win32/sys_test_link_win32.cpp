@@ -5,8 +5,7 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <memory>
+#include <string>
 
 namespace sys {
 
@@ -44,20 +43,28 @@ std::string unix_name(UnixNameOf unix_name_of, const std::wstring& path) {
   return out;
 }
 
-// Runs /bin/ln -s as a Unix process (Wine starts Unix programs for Windows ones).
-bool unix_link(const std::string& target, const std::string& link, std::string& why) {
-  std::wstring command = L"Z:\\bin\\ln -s \"" + wide_of(target) + L"\" \"" + wide_of(link) + L"\"";
+// Starts a Unix program (Wine starts them for Windows ones). Wine gives no
+// handle to wait for such a process: the caller looks for its effect.
+bool start_unix(std::wstring command, std::string& why) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    why = "cannot start /bin/ln under Wine (error " + std::to_string(GetLastError()) + ")";
+    why = "cannot start a Unix program under Wine (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
-  WaitForSingleObject(process.hProcess, 10000);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  if (process.hThread != nullptr) CloseHandle(process.hThread);
+  if (process.hProcess != nullptr) CloseHandle(process.hProcess);
   return true;
+}
+
+// Waits up to two seconds for the path to exist (or to be gone); true once it is.
+bool wait_for(const std::wstring& path, bool existing) {
+  for (int i = 0; i < 100; ++i) {
+    if ((GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == existing) return true;
+    Sleep(20);
+  }
+  return false;
 }
 
 }  // namespace
@@ -76,18 +83,34 @@ TestLink make_test_link(const std::string& target, const std::string& link, bool
           "): links need developer mode or the right to create them";
     return TestLink::failed;
   }
+  if (!directory) {
+    why = "Wine shows a Unix link to a file as the file itself, and a dangling one as nothing: "
+          "no Windows program under Wine can see such a link";
+    return TestLink::invisible;
+  }
   const std::string unix_target = unix_name(unix_name_of, wide_target);
   const std::string unix_link_name = unix_name(unix_name_of, wide_link);
   if (unix_target.empty() || unix_link_name.empty()) {
     why = "wine_get_unix_file_name has no Unix path for " + target + " or " + link;
     return TestLink::failed;
   }
-  if (!unix_link(unix_target, unix_link_name, why)) return TestLink::failed;
-  if (is_reparse_point(wide_link)) return TestLink::made;
-  why = directory ? "Wine shows this Unix link to a directory without the reparse-point attribute"
-                  : "Wine shows a Unix link to a file as the file itself, and a dangling one as nothing: "
-                    "no Windows program under Wine can see such a link";
+  if (!start_unix(L"Z:\\bin\\ln -s \"" + wide_of(unix_target) + L"\" \"" + wide_of(unix_link_name) + L"\"", why))
+    return TestLink::failed;
+  if (wait_for(wide_link, true) && is_reparse_point(wide_link)) return TestLink::made;
+  why = "Wine shows this Unix link to a directory without the reparse-point attribute";
   return TestLink::invisible;
+}
+
+bool remove_test_link(const std::string& link, bool directory) {
+  const std::wstring wide_link = wide_of(link);
+  if (!is_reparse_point(wide_link)) return GetFileAttributesW(wide_link.c_str()) == INVALID_FILE_ATTRIBUTES;
+  const UnixNameOf unix_name_of = wine_unix_name_function();
+  if (unix_name_of == nullptr)  // Windows removes the link itself
+    return directory ? RemoveDirectoryW(wide_link.c_str()) != 0 : DeleteFileW(wide_link.c_str()) != 0;
+  const std::string unix_link_name = unix_name(unix_name_of, wide_link);
+  std::string why;
+  return !unix_link_name.empty() && start_unix(L"Z:\\bin\\rm -f \"" + wide_of(unix_link_name) + L"\"", why) &&
+         wait_for(wide_link, false);
 }
 
 }  // namespace sys

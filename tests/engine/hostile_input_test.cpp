@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_state.h"
@@ -457,13 +458,23 @@ TEST(HostileInput, LinksInTheWayAreNotFollowed) {
       {"filelink", dir / "elsewhere/target.txt", false, "filelink", "over the target"},
       {"dangling", dir / "elsewhere/created.txt", false, "dangling", "creates the target"},
   };
+  // Links go before the folder does: Wine deletes a link's target instead of
+  // the link (see sys_test_link.h).
+  struct LinksMade {
+    std::vector<std::pair<std::string, bool>> paths;  // link, is a directory link
+    ~LinksMade() {
+      for (const auto& [path, directory] : paths) (void)sys::remove_test_link(path, directory);
+    }
+  } made;
   zipw::Archive a;
   std::vector<std::string> linked;  // the links the archive meets
   std::string unseen;
   for (const auto& l : links) {
     std::string why;
-    switch (sys::make_test_link(l.target, dir / (std::string("out/") + l.name), l.directory, why)) {
+    const std::string path = dir / (std::string("out/") + l.name);
+    switch (sys::make_test_link(l.target, path, l.directory, why)) {
       case sys::TestLink::made:
+        made.paths.emplace_back(path, l.directory);
         a.members.push_back(member(l.member, l.data));
         linked.push_back(l.name);
         break;
@@ -480,10 +491,12 @@ TEST(HostileInput, LinksInTheWayAreNotFollowed) {
 
   std::vector<std::string> roots = {"out"};
   std::string why;
-  if (sys::make_test_link(dir / "out", dir / "outlink", true, why) == sys::TestLink::made)
+  if (sys::make_test_link(dir / "out", dir / "outlink", true, why) == sys::TestLink::made) {
+    made.paths.emplace_back(dir / "outlink", true);
     roots.push_back("outlink");
-  else
+  } else {
     unseen += "\n  outlink (the extraction directory as a link): " + why;
+  }
 
   for (const std::string& root : roots) {
     auto r = run({"-qq", "-o", zip, "-d", dir / root});
