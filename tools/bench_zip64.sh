@@ -53,7 +53,7 @@ for kind in deflated stored; do
   start=$(date +%s.%N)
   listing=$("$unpak" -l "$archive")
   echo "$listing"
-  echo "$listing" | grep -q " $size .*big.bin" || { echo "FAIL: listing does not show $size bytes"; status=1; }
+  echo "$listing" | grep -qE "(^| )$size .*big.bin" || { echo "FAIL: listing does not show $size bytes"; status=1; }
   "$unpak" -t "$archive" || { echo "FAIL: unpak -t"; status=1; }
   mid=$(date +%s.%N)
   read -r length got < <("$unpak" -p "$archive" big.bin | python3 -c '
