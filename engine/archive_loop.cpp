@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "engine/archive_reader.h"
-#include "engine/extract.h"
+#include "engine/extract_members.h"
 #include "engine/methods/inflate.h"
 #include "engine/names_checkdir.h"
 #include "engine/reports/listing.h"
