@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "engine/archive_reader.h"
-#include "engine/extract.h"
+#include "engine/extract_members.h"
 #include "engine/methods/inflate.h"
 #include "engine/names_checkdir.h"
 #include "engine/reports/listing.h"
@@ -38,10 +38,10 @@ bool is_signature(const std::uint8_t* p, const std::array<std::uint8_t, 4>& sig)
 // Reads for the zip64 record search, beside the block reader: the file
 // position is put back where the reader expects it (just after its block's
 // data) by restore_file_position.
-long read_raw_at(void* context, std::int64_t offset, std::uint8_t* buffer, unsigned count) {
+bool read_raw_at(void* context, std::int64_t offset, std::uint8_t* buffer, unsigned count) {
   auto& s = *static_cast<EngineState*>(context);
-  if (sys::seek(s.archive.archive_fd.get(), offset) != offset) return -1;
-  return sys::read(s.archive.archive_fd.get(), buffer, count);
+  if (sys::seek(s.archive.archive_fd.get(), offset) != offset) return false;
+  return sys::read(s.archive.archive_fd.get(), buffer, count) == static_cast<long>(count);
 }
 
 void restore_file_position(EngineState& s) {

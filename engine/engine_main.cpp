@@ -19,7 +19,7 @@
 #include "engine/engine_state.h"
 #include "engine/names_checkdir.h"
 #include "engine/options.h"
-#include "engine/reports/report.h"
+#include "engine/reports/report_options.h"
 
 EngineState engine;
 

@@ -18,7 +18,7 @@
 // At the end come the cautions for patterns that matched nothing, the check
 // that the end-of-central-directory record follows the directory, and in
 // test mode the summary.
-#include "engine/extract.h"
+#include "engine/extract_members.h"
 
 #include <array>
 #include <cctype>

@@ -43,7 +43,7 @@ bool zip64_find_records(std::int64_t end_record_offset, Zip64ReadAt read_at, voi
   if (end_record_offset < locator_size) return false;
   std::array<std::uint8_t, zip64_end_record_size> b{};
   const std::int64_t locator_offset = end_record_offset - locator_size;
-  if (read_at(context, locator_offset, b.data(), zip64_locator_size) != locator_size ||
+  if (!read_at(context, locator_offset, b.data(), zip64_locator_size) ||
       !zip64_parse_locator(std::span(b).first(zip64_locator_size), out.locator))
     return false;
   out.locator_offset = locator_offset;
@@ -54,7 +54,7 @@ bool zip64_find_records(std::int64_t end_record_offset, Zip64ReadAt read_at, voi
       in_front};
   for (const std::int64_t at : candidates) {
     if (at < 0) continue;
-    if (read_at(context, at, b.data(), zip64_end_record_size) == record_size &&
+    if (read_at(context, at, b.data(), zip64_end_record_size) &&
         zip64_parse_end_record(b, out.record)) {
       out.record_offset = at;
       return true;

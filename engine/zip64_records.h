@@ -47,9 +47,9 @@ struct Zip64EndRecord {
 // than the record's fixed 56 bytes or the signature is not there.
 [[nodiscard]] bool zip64_parse_end_record(std::span<const std::uint8_t> bytes, Zip64EndRecord& out);
 
-// Reads up to count bytes at a file offset; returns the count read (less at
-// the end of the file, negative on an error).
-using Zip64ReadAt = long (*)(void* context, std::int64_t offset, std::uint8_t* buffer, unsigned count);
+// Reads count bytes at a file offset into buffer: true when all of them came
+// (false at the end of the file or on an error).
+using Zip64ReadAt = bool (*)(void* context, std::int64_t offset, std::uint8_t* buffer, unsigned count);
 
 struct Zip64Records {
   Zip64Locator locator;

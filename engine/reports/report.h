@@ -1,17 +1,10 @@
-// Report mode (the `arcinfo` name, or -Z): option parser and the per-archive
-// report called from the archive loop.
+// Report mode (the `arcinfo` name, or -Z): the per-archive report called from
+// the archive loop (its options: report_options.h).
 #pragma once
 
 #include <cstdint>
 
 #include "engine/engine_state.h"
-
-// Report-mode options; same contract as parse_options (engine_main.h).
-EngineResult parse_report_options(EngineState& s, int* argc, char*** argv);
-
-// The report-mode usage summary: on standard error with the error flag set
-// (result bad_options), else on standard output (result ok).
-EngineResult print_report_usage(int error);
 
 // The report header after the end record was found; a result above 1 ends the archive.
 EngineResult report_header(EngineState& s);

@@ -13,7 +13,7 @@
 // detailed format shows the header unless it was turned off.
 #include <cstdio>
 
-#include "engine/reports/report.h"
+#include "engine/reports/report_options.h"
 
 namespace {
 

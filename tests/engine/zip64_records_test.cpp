@@ -104,12 +104,12 @@ TEST(Zip64Extra, FieldsFollowTheMarkers) {
   }
 }
 
-long read_string_at(void* context, std::int64_t offset, std::uint8_t* buffer, unsigned count) {
+bool read_string_at(void* context, std::int64_t offset, std::uint8_t* buffer, unsigned count) {
   const std::string& file = *static_cast<const std::string*>(context);
-  if (offset < 0 || static_cast<std::size_t>(offset) > file.size()) return -1;
-  const std::size_t n = std::min<std::size_t>(count, file.size() - static_cast<std::size_t>(offset));
-  std::memcpy(buffer, file.data() + offset, n);
-  return static_cast<long>(n);
+  if (offset < 0 || static_cast<std::size_t>(offset) > file.size() || file.size() - static_cast<std::size_t>(offset) < count)
+    return false;
+  std::memcpy(buffer, file.data() + offset, count);
+  return true;
 }
 
 // The records found from the classic end record's position: at the stated

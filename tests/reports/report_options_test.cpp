@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/reports/report.h"
+#include "engine/reports/report_options.h"
 
 namespace {
 
