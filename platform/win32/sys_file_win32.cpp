@@ -39,7 +39,10 @@ bool file_status(const char* path, FileStatus& out) {
 }
 
 PathKind path_kind(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
+  // Through the same name as creation uses, or a link named in UTF-8 would
+  // look missing and be written through.
+  const WidePath wide(path);
+  const DWORD attributes = wide.utf8() ? GetFileAttributesW(wide.get()) : GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::link;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::directory;
@@ -53,8 +56,11 @@ bool is_same_file(int fd, const char* path) {
   if (!GetFileInformationByHandle(open_handle, &open_file)) return false;
   // No access rights needed for the information; directories open only with
   // backup semantics.
-  HANDLE named_handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const WidePath wide(path);
+  HANDLE named_handle =
+      wide.utf8() ? CreateFileW(wide.get(), 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+                  : CreateFileA(path, 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named_handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION named{};
   const bool known = GetFileInformationByHandle(named_handle, &named) != 0;

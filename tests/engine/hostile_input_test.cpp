@@ -457,6 +457,8 @@ TEST(HostileInput, LinksInTheWayAreNotFollowed) {
       {"dirlink", dir / "elsewhere", true, "dirlink/new.txt", "through the link"},
       {"filelink", dir / "elsewhere/target.txt", false, "filelink", "over the target"},
       {"dangling", dir / "elsewhere/created.txt", false, "dangling", "creates the target"},
+      // A name in UTF-8: Windows looks it up through its wide name.
+      {"dirlink-\xC3\xBC", dir / "elsewhere", true, "dirlink-\xC3\xBC/new.txt", "through the link"},
   };
   // Links go before the folder does: Wine deletes a link's target instead of
   // the link (see sys_test_link.h).
@@ -467,7 +469,7 @@ TEST(HostileInput, LinksInTheWayAreNotFollowed) {
     }
   } made;
   zipw::Archive a;
-  std::vector<std::string> linked;  // the links the archive meets
+  std::vector<std::pair<std::string, bool>> linked;  // the links the archive meets, is a directory link
   std::string unseen;
   for (const auto& l : links) {
     std::string why;
@@ -476,7 +478,8 @@ TEST(HostileInput, LinksInTheWayAreNotFollowed) {
       case sys::TestLink::made:
         made.paths.emplace_back(path, l.directory);
         a.members.push_back(member(l.member, l.data));
-        linked.push_back(l.name);
+        a.members.back().flags |= 0x0800;  // names in UTF-8
+        linked.emplace_back(l.name, l.directory);
         break;
       case sys::TestLink::invisible:
         unseen += std::string("\n  ") + l.name + ": " + why;
@@ -504,9 +507,9 @@ TEST(HostileInput, LinksInTheWayAreNotFollowed) {
     EXPECT_EQ(tree(dir / "elsewhere"), std::vector<std::string>{"target.txt"}) << root;
     EXPECT_EQ(read_file(dir / "elsewhere/target.txt"), "precious") << root;
     EXPECT_EQ(read_file(dir / "out/plain.txt"), "plain") << root;
-    for (const std::string& name : linked) {
+    for (const auto& [name, directory] : linked) {
       EXPECT_TRUE(contains(r.err, root + "/" + name)) << root << ": " << r.err;
-      if (name != "dirlink") {
+      if (!directory) {
         EXPECT_TRUE(fs::is_symlink(dir / ("out/" + name))) << root << "/" << name;
       }
     }
