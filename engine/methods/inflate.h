@@ -13,6 +13,6 @@ inline constexpr int method_not_built = -1;
 // standard error unless quiet.
 [[nodiscard]] int inflate(EngineState& s);
 
-// Releases the cached fixed-block tables (end of every engine run); the next
+// Forgets the cached fixed-block tables (end of every engine run); the next
 // fixed block builds them again.
 void release_fixed_tables(EngineState& s);

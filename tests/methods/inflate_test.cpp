@@ -259,28 +259,30 @@ TEST(InflateFixed, TablesAreBuiltOncePerRunAndAgainAfterRelease) {
 
   Runner r;
   EngineState& s = r.state();
-  EXPECT_EQ(s.inflate.fixed_literal_table, nullptr);
+  EXPECT_FALSE(s.inflate.fixed_built);
   ASSERT_EQ(r.run(stream).result, 0);
-  const DecodeEntry* first = s.inflate.fixed_literal_table;
-  const DecodeEntry* first_distance = s.inflate.fixed_distance_table;
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(s.inflate.fixed_literal_bits, 7u);
-  EXPECT_EQ(s.inflate.fixed_distance_bits, 5u);
-  // A second member: the cached tables are still held, so a rebuild would
-  // have had to allocate elsewhere.
+  ASSERT_TRUE(s.inflate.fixed_built);
+  EXPECT_EQ(s.inflate.fixed_tables.literal_bits, 7u);
+  EXPECT_EQ(s.inflate.fixed_tables.distance_bits, 5u);
+  // A second member decodes from the cached tables: a literal entry altered
+  // in them shows in its output, where a rebuild would have restored it.
+  // ('x' has an 8-bit code: a link at the 7-bit first level.)
+  auto& table = s.inflate.fixed_tables.literal;
+  const std::uint32_t link = table[lit.codes['x'] & 0x7F];
+  ASSERT_NE(link & PACKED_LINK, 0u);
+  std::uint32_t& entry_x = table[(link >> 16) + ((lit.codes['x'] >> 7) & ((1u << ((link >> 8) & 0xF)) - 1))];
+  ASSERT_EQ(entry_x & 0xFF0000, std::uint32_t{'x'} << 16);
+  entry_x = (entry_x & ~0xFF0000u) | std::uint32_t{'y'} << 16;
   RunResult again = r.run(stream);
   EXPECT_EQ(again.result, 0);
-  EXPECT_EQ(again.output, Bytes{'x'});
-  EXPECT_EQ(s.inflate.fixed_literal_table, first);
-  EXPECT_EQ(s.inflate.fixed_distance_table, first_distance);
+  EXPECT_EQ(again.output, Bytes{'y'});
 
   release_fixed_tables(s);
-  EXPECT_EQ(s.inflate.fixed_literal_table, nullptr);
-  EXPECT_EQ(s.inflate.fixed_distance_table, nullptr);
+  EXPECT_FALSE(s.inflate.fixed_built);
   RunResult third = r.run(stream);
   EXPECT_EQ(third.result, 0);
   EXPECT_EQ(third.output, Bytes{'x'});
-  EXPECT_NE(s.inflate.fixed_literal_table, nullptr);
+  EXPECT_TRUE(s.inflate.fixed_built);
 }
 
 TEST(InflateFixed, DynamicOnlyRunBuildsNoFixedTables) {
@@ -294,7 +296,7 @@ TEST(InflateFixed, DynamicOnlyRunBuildsNoFixedTables) {
   lc.put(w, 256);
   Runner r;
   EXPECT_EQ(r.run(w.finish()).output, Bytes{'a'});
-  EXPECT_EQ(r.state().inflate.fixed_literal_table, nullptr);
+  EXPECT_FALSE(r.state().inflate.fixed_built);
 }
 
 // ---- dynamic blocks --------------------------------------------------------
@@ -374,6 +376,10 @@ TEST(InflateDynamic, IncompleteAndEmptyCodes) {
        "ABABA",
        "(incomplete d-tree)  "},
       {"incomplete distance code, quiet", lit4, {2, 2}, true, true, 0, "ABABA", ""},
+      // A lone 15-bit distance code needs a 32768-entry first level: linked
+      // tables and the careful path decode the block.
+      {"lone 15-bit distance code", lit4, {0, 15}, true, false, 0, "ABABA", "(incomplete d-tree)  "},
+      {"lone 15-bit distance code, then an invalid one", lit4, {15, 0}, true, true, 1, "", ""},
       {"single one-bit distance code is complete", lit4, {0, 1}, true, false, 0, "ABABA", ""},
       {"incomplete literal code", incomplete_literal, {1}, false, false, 1, "", "(incomplete l-tree)  "},
       {"incomplete literal code, quiet", incomplete_literal, {1}, false, true, 1, "", ""},
