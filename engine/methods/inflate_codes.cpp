@@ -154,16 +154,46 @@ void put_literal(EngineState& s, std::uint8_t byte) {
   }
 }
 
+// Bit input of the careful path. Byte-wise (read_byte: the input buffer's
+// refill, the member's end, the overrun limit), or Wide, for the window's end
+// while the input buffer still holds 8 bytes of the member: one 8-byte load
+// makes 56+ bits valid before a symbol, which is all one symbol can take
+// (at most 48 bits), so the needs within it always hold.
+template <bool Wide>
+struct CarefulBits {
+  EngineState& s;
+  [[nodiscard]] bool need(unsigned n) {
+    if constexpr (Wide) {
+      return true;
+    } else {
+      return inflate_need_bits(s, n);
+    }
+  }
+  void start() {
+    if constexpr (Wide) {
+      InflateState& st = s.inflate;
+      st.inflate_bits |= load64(s.in.input_pos) << st.inflate_bit_count;
+      const unsigned taken = (63 - st.inflate_bit_count) >> 3;
+      s.in.input_pos += taken;
+      s.in.input_left -= taken;
+      s.in.compressed_left -= taken;
+      st.inflate_bit_count |= 56;
+    }
+  }
+};
+
 // Careful path: the packed entry of the next code in `table` (first level
 // `bits` wide), its links followed and their bits dropped, reading bytes as
 // needed. False when the stream ran past its end.
-bool careful_entry(EngineState& s, const std::uint32_t* table, unsigned bits, std::uint32_t& e) {
-  if (!inflate_need_bits(s, bits)) return false;
+template <bool Wide>
+bool careful_entry(CarefulBits<Wide>& in, const std::uint32_t* table, unsigned bits, std::uint32_t& e) {
+  EngineState& s = in.s;
+  if (!in.need(bits)) return false;
   e = table[inflate_peek_bits(s, bits)];
   while (e & PACKED_LINK) {
     inflate_drop_bits(s, e & 0xFF);
     const unsigned width = (e >> 8) & 0xF;
-    if (!inflate_need_bits(s, width)) return false;
+    if (!in.need(width)) return false;
     e = table[(e >> 16) + inflate_peek_bits(s, width)];
   }
   return true;
@@ -182,10 +212,13 @@ bool careful_entry(EngineState& s, const std::uint32_t* table, unsigned bits, st
 
 // One symbol through the careful path. Returns 1 on end of block, 0 to go on,
 // -1 on bad data.
+template <bool Wide>
 int decode_one_careful(EngineState& s, const InflatePackedTables& tables) {
   InflateState& st = s.inflate;
+  CarefulBits<Wide> in{s};
+  in.start();
   std::uint32_t e = 0;
-  if (!careful_entry(s, tables.literal.data(), tables.literal_bits, e)) return -1;
+  if (!careful_entry(in, tables.literal.data(), tables.literal_bits, e)) return -1;
   if (packed_is_literal(e)) {
     inflate_drop_bits(s, e & 0xFF);
     put_literal(s, static_cast<std::uint8_t>(e >> 16));
@@ -197,13 +230,13 @@ int decode_one_careful(EngineState& s, const InflatePackedTables& tables) {
     return 1;
   }
   // A length's code and extra bits, then a distance's, each in one step.
-  if (!inflate_need_bits(s, e & 0xFF)) return -1;
+  if (!in.need(e & 0xFF)) return -1;
   const unsigned length = packed_value(e, st.inflate_bits);
   inflate_drop_bits(s, e & 0xFF);
 
-  if (!careful_entry(s, tables.distance.data(), tables.distance_bits, e)) return -1;
+  if (!careful_entry(in, tables.distance.data(), tables.distance_bits, e)) return -1;
   if (e & PACKED_SPECIAL) return -1;  // invalid, or no distance codes in the block
-  if (!inflate_need_bits(s, e & 0xFF)) return -1;
+  if (!in.need(e & 0xFF)) return -1;
   const unsigned distance = packed_value(e, st.inflate_bits);
   inflate_drop_bits(s, e & 0xFF);
 
@@ -411,14 +444,14 @@ int decode_block_codes(EngineState& s, const InflatePackedTables& tables) {
   InflateState& st = s.inflate;
   for (;;) {
     const long input_avail = std::min(s.in.input_left, s.in.compressed_left);
+    int step;
     if (input_avail >= 8 && st.window_pos <= window_fast_limit) {
-      const int status = decode_fast_dispatch(s, tables, input_avail);
-      if (status == 1) return inflate_ok;
-      if (status < 0) return inflate_bad_data;
-      continue;
+      step = decode_fast_dispatch(s, tables, input_avail);
+    } else if (input_avail >= 8) {
+      step = decode_one_careful<true>(s, tables);  // the window's last 259 bytes
+    } else {
+      step = decode_one_careful<false>(s, tables);
     }
-
-    const int step = decode_one_careful(s, tables);
     if (step == 1) return inflate_ok;
     if (step < 0) return inflate_bad_data;
   }
