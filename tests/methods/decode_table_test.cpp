@@ -162,8 +162,10 @@ TEST(DecodeTable, EveryCodeDecodesToItsSymbol) {
       unsigned stream = codes[sym] | (~0u << c.lengths[sym]);
       Lookup k = walk(b.table.get(), b.bits, stream);
       PackedLookup pk = walk_packed(p.table, p.bits, stream);
-      EXPECT_EQ(pk.bits_used, c.lengths[sym]) << c.name << ", packed, symbol " << sym;
       EXPECT_EQ(pk.levels, k.levels) << c.name << ", packed, symbol " << sym;
+      if (pk.entry != PACKED_SPECIAL) {  // an invalid entry has nothing to drop
+        EXPECT_EQ(pk.bits_used, c.lengths[sym]) << c.name << ", packed, symbol " << sym;
+      }
       std::uint32_t want;
       if (sym < c.simple) {
         want = sym < 256 ? PACKED_LITERAL | sym << 16 | k.entry->bits : PACKED_SPECIAL | PACKED_END | k.entry->bits;

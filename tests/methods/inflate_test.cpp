@@ -266,13 +266,14 @@ TEST(InflateFixed, TablesAreBuiltOncePerRunAndAgainAfterRelease) {
   EXPECT_EQ(s.inflate.fixed_tables.distance_bits, 5u);
   // A second member decodes from the cached tables: a literal entry altered
   // in them shows in its output, where a rebuild would have restored it.
-  // ('x' has an 8-bit code: a link at the 7-bit first level.)
-  auto& table = s.inflate.fixed_tables.literal;
-  const std::uint32_t link = table[lit.codes['x'] & 0x7F];
-  ASSERT_NE(link & PACKED_LINK, 0u);
-  std::uint32_t& entry_x = table[(link >> 16) + ((lit.codes['x'] >> 7) & ((1u << ((link >> 8) & 0xF)) - 1))];
-  ASSERT_EQ(entry_x & 0xFF0000, std::uint32_t{'x'} << 16);
-  entry_x = (entry_x & ~0xFF0000u) | std::uint32_t{'y'} << 16;
+  unsigned altered = 0;
+  for (std::uint32_t& entry : s.inflate.fixed_tables.literal) {
+    if ((entry & PACKED_LITERAL) != 0 && ((entry >> 16) & 0xFF) == 'x') {
+      entry = (entry & ~0xFF0000u) | std::uint32_t{'y'} << 16;
+      ++altered;
+    }
+  }
+  ASSERT_GT(altered, 0u);
   RunResult again = r.run(stream);
   EXPECT_EQ(again.result, 0);
   EXPECT_EQ(again.output, Bytes{'y'});
