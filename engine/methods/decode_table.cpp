@@ -116,7 +116,8 @@ class PackedSink {
   void store(Level level, unsigned width, unsigned index, unsigned code_bits, unsigned symbol) {
     std::uint32_t entry = PACKED_SPECIAL;  // padding, or a symbol marked invalid by extra 99
     if (symbol < meaning_.simple_count) {
-      entry = symbol < 256 ? PACKED_LITERAL | symbol << 16 | code_bits : PACKED_SPECIAL | PACKED_END | code_bits;
+      entry =
+          symbol < 256 ? PACKED_LITERAL | symbol << 16 | code_bits : PACKED_SPECIAL | PACKED_END | code_bits;
     } else if (symbol != decode_no_symbol) {
       const unsigned extra = meaning_.extra[symbol - meaning_.simple_count] & 0xFF;
       if (extra != OP_INVALID)
@@ -136,9 +137,9 @@ class PackedSink {
 // One open table on the builder's stack.
 template <class Level>
 struct OpenLevel {
-  Level table;         // the sink's handle of the table
-  unsigned width;      // index bits of this table
-  unsigned code_low;   // low code bits (those of the levels above) that lead here
+  Level table;        // the sink's handle of the table
+  unsigned width;     // index bits of this table
+  unsigned code_low;  // low code bits (those of the levels above) that lead here
 };
 
 // The builder proper, writing through `sink`. Returns a DecodeTableResult, or

@@ -87,8 +87,8 @@ int decode_fixed_block(EngineState& s) {
     auto& lengths = st.fixed_lengths;
     for (unsigned i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
     t.literal_bits = 7;
-    int r = build_packed_table(s, std::span(lengths.data(), 288), 257, inflate_length_base, inflate_length_extra,
-                               t.literal, t.literal_bits);
+    int r = build_packed_table(s, std::span(lengths.data(), 288), 257, inflate_length_base,
+                               inflate_length_extra, t.literal, t.literal_bits);
     // The fixed codes are complete and fit (128 entries and a few small
     // sub-tables): anything else is a broken build.
     if (r != decode_table_complete) return inflate_no_memory;
@@ -207,8 +207,8 @@ int decode_dynamic_block(EngineState& s) {
   if (const int verdict = code_set_verdict(s, r, true); verdict >= 0) return verdict;
 
   t.distance_bits = DISTANCE_LOOKUP_BITS;
-  r = build_packed_table(s, std::span(lengths.data() + literal_count, distance_count), 0, inflate_distance_base,
-                         inflate_distance_extra, t.distance, t.distance_bits);
+  r = build_packed_table(s, std::span(lengths.data() + literal_count, distance_count), 0,
+                         inflate_distance_base, inflate_distance_extra, t.distance, t.distance_bits);
   if (r == decode_table_too_large) return decode_chained_block(s, literal_count, distance_count);
   if (const int verdict = code_set_verdict(s, r, false); verdict >= 0) return verdict;
 
@@ -252,4 +252,6 @@ int inflate(EngineState& s) {
   return inflate_ok;
 }
 
-void release_fixed_tables(EngineState& s) { s.inflate.fixed_built = false; }
+void release_fixed_tables(EngineState& s) {
+  s.inflate.fixed_built = false;
+}

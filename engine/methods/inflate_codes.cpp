@@ -75,8 +75,8 @@ constexpr std::uint8_t first_bytes_mask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF
 // `src_below`: src lies below dst (reach is the distance), so the 16 bytes
 // from src are all in the window too.
 template <bool src_below = false>
-[[gnu::always_inline]] inline void copy_match_fast(std::uint8_t* dst, const std::uint8_t* src, unsigned length,
-                                                   unsigned reach) {
+[[gnu::always_inline]] inline void copy_match_fast(std::uint8_t* dst, const std::uint8_t* src,
+                                                   unsigned length, unsigned reach) {
 #if defined(__SSE2__)
   // A short match far enough back, in one 16-byte store that keeps the bytes
   // past its end as they were (blended in), without a branch on the length.
@@ -245,8 +245,8 @@ int decode_one_careful(EngineState& s, const InflatePackedTables& tables) {
 }
 
 // Careful path over linked tables: finds the entry of the next code in
-// `table` (first level `bits` wide), reading bytes as needed. Null when the code is invalid or the
-// stream ran past its end.
+// `table` (first level `bits` wide), reading bytes as needed. Null when the
+// code is invalid or the stream ran past its end.
 const DecodeEntry* decode_chained(EngineState& s, const DecodeEntry* table, unsigned bits) {
   if (!inflate_need_bits(s, bits)) return nullptr;
   const DecodeEntry* e = &table[inflate_peek_bits(s, bits)];
@@ -292,7 +292,8 @@ int decode_one_chained(EngineState& s, const DecodeEntry* literal_table, unsigne
 // Runs rounds of the fast path from the state's position until the input or
 // the window is near its end, or the block ends. Returns 0 to go on with the
 // careful path, 1 at the end of the block, -1 on bad data.
-[[gnu::always_inline]] inline int decode_fast(EngineState& s, const InflatePackedTables& fast, long input_avail) {
+[[gnu::always_inline]] inline int decode_fast(EngineState& s, const InflatePackedTables& fast,
+                                              long input_avail) {
   InflateState& st = s.inflate;
   std::uint8_t* const window = s.out.output_window.data();
   const std::uint32_t* const lit = fast.literal.data();

@@ -112,8 +112,8 @@ BuiltPacked build_packed(EngineState& s, const std::vector<std::uint32_t>& lengt
                          unsigned want_bits, std::size_t room = 4096) {
   BuiltPacked b{std::vector<std::uint32_t>(room, 0xDEADBEEF), want_bits, 0};
   const bool has_base = lengths.size() > simple;
-  b.result = build_packed_table(s, lengths, simple, has_base ? test_base : nullptr, has_base ? test_extra : nullptr,
-                                b.table, b.bits);
+  b.result = build_packed_table(s, lengths, simple, has_base ? test_base : nullptr,
+                                has_base ? test_extra : nullptr, b.table, b.bits);
   return b;
 }
 
@@ -168,7 +168,8 @@ TEST(DecodeTable, EveryCodeDecodesToItsSymbol) {
       }
       std::uint32_t want;
       if (sym < c.simple) {
-        want = sym < 256 ? PACKED_LITERAL | sym << 16 | k.entry->bits : PACKED_SPECIAL | PACKED_END | k.entry->bits;
+        want = sym < 256 ? PACKED_LITERAL | sym << 16 | k.entry->bits
+                         : PACKED_SPECIAL | PACKED_END | k.entry->bits;
       } else if (test_extra[sym - c.simple] == 99) {
         want = PACKED_SPECIAL;
       } else {
@@ -245,7 +246,8 @@ TEST(DecodeTable, CodeSpaceResults) {
     if (c.result == decode_table_oversubscribed) {
       EXPECT_EQ(b.table, nullptr) << c.name;
     }
-    EXPECT_EQ(build_packed(*s, c.lengths, static_cast<unsigned>(c.lengths.size()), 7).result, c.result) << c.name;
+    EXPECT_EQ(build_packed(*s, c.lengths, static_cast<unsigned>(c.lengths.size()), 7).result, c.result)
+        << c.name;
   }
   auto s = std::make_unique<EngineState>();
   Built empty = build(*s, {0, 0, 0}, 3, 7);

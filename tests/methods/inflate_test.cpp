@@ -174,8 +174,8 @@ TEST(InflateFixed, CopiesNeverSpillOntoThePreviousWindow) {
     unsigned near_length, near_distance;  // a match that a wide copy would spill from
     unsigned far_length, far_distance;    // then one that reads just past it
   };
-  const Case cases[] = {{10, 20, 20, 32767}, {3, 40, 10, 32765}, {17, 17, 30, 32760},
-                        {100, 64, 40, 32740}, {9, 9, 3, 32768},  {40, 1, 258, 32737}};
+  const Case cases[] = {{10, 20, 20, 32767},  {3, 40, 10, 32765}, {17, 17, 30, 32760},
+                        {100, 64, 40, 32740}, {9, 9, 3, 32768},   {40, 1, 258, 32737}};
   for (const Case& c : cases) {
     BitWriter w;
     put_stored(w, false, Bytes(head.begin(), head.begin() + 30000));
