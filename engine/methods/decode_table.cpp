@@ -12,6 +12,10 @@
 // the longest code). No level spans the end-of-block code's length: a table
 // ends exactly where that code ends, so the decoder never needs bits beyond
 // the last code of a block to resolve it.
+//
+// The same walk fills two kinds of table through a sink: linked DecodeEntry
+// levels (explode, the code-length code, and inflate's codes too large for
+// its packed arrays) and inflate's packed 4-byte entries in a fixed array.
 #include "engine/methods/decode_table.h"
 
 #include <algorithm>
@@ -20,12 +24,8 @@
 
 namespace {
 
-// One open table on the builder's stack.
-struct OpenLevel {
-  DecodeEntry* table;  // table proper (after its header)
-  unsigned width;      // index bits of this table
-  unsigned code_low;   // low code bits (those of the levels above) that lead here
-};
+// Stands for the padding codes of an incomplete set, which decode as invalid.
+constexpr unsigned decode_no_symbol = ~0u;
 
 // Allocates a table of 2^width entries plus its header; null when out of memory.
 DecodeEntry* allocate_level(unsigned width) {
@@ -37,23 +37,121 @@ DecodeEntry* allocate_level(unsigned width) {
   return block + 1;
 }
 
-}  // namespace
+// Symbol meaning shared by both kinds of table: symbols below simple_count
+// are themselves, the others index base and extra.
+struct SymbolMeaning {
+  unsigned simple_count;
+  const std::uint16_t* base;
+  const std::uint16_t* extra;
+};
 
-void release_decode_table(DecodeEntry* table) {
-  while (table != nullptr) {
-    DecodeEntry* header = table - 1;
-    DecodeEntry* next = header->next;
-    delete[] header;
-    table = next;
+// Linked DecodeEntry tables, one allocation per level, chained for release.
+class ChainSink {
+ public:
+  using Level = DecodeEntry*;
+  explicit ChainSink(SymbolMeaning meaning) : meaning_(meaning) {}
+
+  [[nodiscard]] bool open(unsigned width, Level& level) {
+    DecodeEntry* fresh = allocate_level(width);
+    if (fresh == nullptr) return false;
+    if (last_ == nullptr)
+      first_ = fresh;
+    else
+      (last_ - 1)->next = fresh;
+    last_ = fresh;
+    level = fresh;
+    return true;
   }
-}
+  void link(Level parent, unsigned parent_width, unsigned index, Level child, unsigned child_width) {
+    DecodeEntry& link = parent[index];
+    link.op = static_cast<std::uint8_t>(OP_LINK_BASE + child_width);
+    link.bits = static_cast<std::uint8_t>(parent_width);
+    link.next = child;
+  }
+  // Stores the code of `symbol` (decode_no_symbol: padding) with `code_bits`
+  // bits at this level at every index from `index` in steps of 2^code_bits.
+  void store(Level level, unsigned width, unsigned index, unsigned code_bits, unsigned symbol) {
+    DecodeEntry entry;
+    entry.bits = static_cast<std::uint8_t>(code_bits);
+    if (symbol == decode_no_symbol) {
+      entry.op = OP_INVALID;
+      entry.value = 0;
+    } else if (symbol < meaning_.simple_count) {
+      entry.op = symbol < 256 ? OP_LITERAL : OP_END_OF_BLOCK;
+      entry.value = static_cast<std::uint16_t>(symbol);
+    } else {
+      entry.op = static_cast<std::uint8_t>(meaning_.extra[symbol - meaning_.simple_count] & 0xFF);
+      entry.value = meaning_.base[symbol - meaning_.simple_count];
+    }
+    for (unsigned i = index; i < (1u << width); i += 1u << code_bits) level[i] = entry;
+  }
+  void discard() {
+    release_decode_table(first_);
+    first_ = nullptr;
+  }
+  DecodeEntry* first() const { return first_; }
 
-MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths, unsigned simple_count,
-                                const std::uint16_t* base, const std::uint16_t* extra, DecodeEntry*& table,
-                                unsigned& bits) {
+ private:
+  SymbolMeaning meaning_;
+  DecodeEntry* first_ = nullptr;  // the first level's table proper
+  DecodeEntry* last_ = nullptr;   // table proper of the last allocation, for linking
+};
+
+// Packed 4-byte entries, the levels end to end in one caller's array; a level
+// is its start index there.
+class PackedSink {
+ public:
+  using Level = unsigned;
+  PackedSink(SymbolMeaning meaning, std::span<std::uint32_t> out) : meaning_(meaning), out_(out) {}
+
+  [[nodiscard]] bool open(unsigned width, Level& level) {
+    if (out_.size() - used_ < (std::size_t{1} << width)) return false;
+    level = used_;
+    used_ += 1u << width;
+    return true;
+  }
+  void link(Level parent, unsigned parent_width, unsigned index, Level child, unsigned child_width) {
+    out_[parent + index] = PACKED_SPECIAL | PACKED_LINK | child << 16 | child_width << 8 | parent_width;
+  }
+  void store(Level level, unsigned width, unsigned index, unsigned code_bits, unsigned symbol) {
+    std::uint32_t entry = PACKED_SPECIAL;  // padding, or a symbol marked invalid by extra 99
+    if (symbol < meaning_.simple_count) {
+      entry =
+          symbol < 256 ? PACKED_LITERAL | symbol << 16 | code_bits : PACKED_SPECIAL | PACKED_END | code_bits;
+    } else if (symbol != decode_no_symbol) {
+      const unsigned extra = meaning_.extra[symbol - meaning_.simple_count] & 0xFF;
+      if (extra != OP_INVALID)
+        entry = std::uint32_t{meaning_.base[symbol - meaning_.simple_count]} << 16 | code_bits << 8 |
+                (code_bits + extra);
+    }
+    for (unsigned i = index; i < (1u << width); i += 1u << code_bits) out_[level + i] = entry;
+  }
+  void discard() {}
+
+ private:
+  SymbolMeaning meaning_;
+  std::span<std::uint32_t> out_;
+  unsigned used_ = 0;  // entries of out_ taken by the levels opened so far
+};
+
+// One open table on the builder's stack.
+template <class Level>
+struct OpenLevel {
+  Level table;        // the sink's handle of the table
+  unsigned width;     // index bits of this table
+  unsigned code_low;  // low code bits (those of the levels above) that lead here
+};
+
+// The builder proper, writing through `sink`. Returns build_decode_table's
+// results, or table_too_large when the sink cannot open a level (out of memory
+// for the chain, out of room for the packed array); `built` is false when
+// the length set is all zero.
+template <class Sink>
+MethodResult build_levels(EngineState& s, std::span<const std::uint32_t> lengths, unsigned& bits, Sink& sink,
+                 bool& built) {
   constexpr unsigned max_len = decode_max_code_length;
   const unsigned n = static_cast<unsigned>(lengths.size());
-  table = nullptr;
+  built = false;
 
   // The end-of-block code's length bounds the levels (16: no bound).
   const unsigned eob_length = n > 256 ? lengths[256] : max_len;
@@ -71,8 +169,8 @@ MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> l
   while (length_count[max_code] == 0) --max_code;
   bits = std::clamp(bits, min_len, max_code);
 
-  // Code space check. Left-over codes of the longest length decode to
-  // OP_INVALID: counting them there makes the tables below complete.
+  // Code space check. Left-over codes of the longest length decode as
+  // invalid: counting them there makes the tables below complete.
   int free_codes = 1 << min_len;
   for (unsigned len = min_len; len < max_code; ++len) {
     free_codes -= static_cast<int>(length_count[len]);
@@ -95,11 +193,10 @@ MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> l
     }
   }
 
-  std::array<OpenLevel, max_len + 1> level{};
+  std::array<OpenLevel<typename Sink::Level>, max_len + 1> level{};
   int depth = -1;         // current level; -1 is the virtual level of width 0 before the first table
   unsigned consumed = 0;  // code bits resolved by the levels above the current one
-  DecodeEntry* chain_last = nullptr;  // table proper of the last allocation, for linking
-  unsigned code = 0;                  // current code, bit-reversed (first stream bit lowest)
+  unsigned code = 0;      // current code, bit-reversed (first stream bit lowest)
   unsigned next_symbol = 0;
 
   auto current_width = [&] { return depth < 0 ? 0u : level[depth].width; };
@@ -125,47 +222,22 @@ MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> l
         }
         if (consumed + width > eob_length && consumed < eob_length) width = eob_length - consumed;
 
-        DecodeEntry* fresh = allocate_level(width);
-        if (fresh == nullptr) {
-          release_decode_table(table);
-          table = nullptr;
-          return MethodResult::no_memory;
+        typename Sink::Level fresh{};
+        if (!sink.open(width, fresh)) {
+          sink.discard();
+          return MethodResult::table_too_large;
         }
-        if (chain_last == nullptr)
-          table = fresh;
-        else
-          (chain_last - 1)->next = fresh;
-        chain_last = fresh;
-
         level[depth] = {fresh, width, code & ((1u << consumed) - 1u)};
         if (depth > 0) {
-          const OpenLevel& parent = level[depth - 1];
-          DecodeEntry& link = parent.table[(code & ((1u << consumed) - 1u)) >> (consumed - parent.width)];
-          link.op = static_cast<std::uint8_t>(OP_LINK_BASE + width);
-          link.bits = static_cast<std::uint8_t>(parent.width);
-          link.next = fresh;
+          const auto& parent = level[depth - 1];
+          sink.link(parent.table, parent.width, (code & ((1u << consumed) - 1u)) >> (consumed - parent.width),
+                    fresh, width);
         }
       }
 
-      DecodeEntry entry;
-      entry.bits = static_cast<std::uint8_t>(len - consumed);
-      if (next_symbol >= symbol_count) {
-        entry.op = OP_INVALID;
-        entry.value = 0;
-      } else {
-        const unsigned sym = sorted[next_symbol++];
-        if (sym < simple_count) {
-          entry.op = sym < 256 ? OP_LITERAL : OP_END_OF_BLOCK;
-          entry.value = static_cast<std::uint16_t>(sym);
-        } else {
-          entry.op = static_cast<std::uint8_t>(extra[sym - simple_count] & 0xFF);
-          entry.value = base[sym - simple_count];
-        }
-      }
-
-      const OpenLevel& cur = level[depth];
-      const unsigned step = 1u << (len - consumed);
-      for (unsigned i = code >> consumed; i < (1u << cur.width); i += step) cur.table[i] = entry;
+      const unsigned symbol = next_symbol < symbol_count ? sorted[next_symbol++] : decode_no_symbol;
+      const auto& cur = level[depth];
+      sink.store(cur.table, cur.width, code >> consumed, len - consumed, symbol);
 
       // Next code: bit-reversed increment of a len-bit number.
       unsigned bit = 1u << (len - 1);
@@ -184,5 +256,37 @@ MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> l
   }
 
   bits = level[0].width;
+  built = true;
   return (free_codes != 0 && max_code != 1) ? MethodResult::incomplete_code : MethodResult::ok;
+}
+
+}  // namespace
+
+void release_decode_table(DecodeEntry* table) {
+  while (table != nullptr) {
+    DecodeEntry* header = table - 1;
+    DecodeEntry* next = header->next;
+    delete[] header;
+    table = next;
+  }
+}
+
+MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths, unsigned simple_count,
+                       const std::uint16_t* base, const std::uint16_t* extra, DecodeEntry*& table,
+                       unsigned& bits) {
+  ChainSink sink({simple_count, base, extra});
+  bool built = false;
+  const MethodResult r = build_levels(s, lengths, bits, sink, built);
+  table = sink.first();
+  return r == MethodResult::table_too_large ? MethodResult::no_memory : r;
+}
+
+MethodResult build_packed_table(EngineState& s, std::span<const std::uint32_t> lengths, unsigned simple_count,
+                       const std::uint16_t* base, const std::uint16_t* extra, std::span<std::uint32_t> table,
+                       unsigned& bits) {
+  PackedSink sink({simple_count, base, extra}, table);
+  bool built = false;
+  const MethodResult r = build_levels(s, lengths, bits, sink, built);
+  if (!built && r == MethodResult::ok) table[0] = PACKED_SPECIAL;  // width 0: every lookup is invalid
+  return r;
 }

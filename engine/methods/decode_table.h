@@ -54,9 +54,36 @@ inline constexpr unsigned decode_max_symbols = 288;
 //   incomplete_code  built; the caller must release it
 //   oversubscribed   nothing built
 //   no_memory        nothing left allocated
-MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths, unsigned simple_count,
-                                const std::uint16_t* base, const std::uint16_t* extra, DecodeEntry*& table,
-                                unsigned& bits);
+[[nodiscard]] MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths,
+                                              unsigned simple_count, const std::uint16_t* base,
+                                              const std::uint16_t* extra, DecodeEntry*& table, unsigned& bits);
+
+// Packed entries, one 32-bit word each, the levels of a table end to end in
+// one array (inflate's tables; both its paths walk them):
+//   bits 0-7    bits to drop: the code's bits at this level, plus the extra
+//               bits of a length or distance (so both come off in one step)
+//   bits 8-11   the code's bits at this level (the extra bits lie above them);
+//               for a link, the sub-table's index width
+//   bit 13      end of block        bit 14  link        bit 15  not a
+//               length or distance (end of block, link or invalid)
+//   bits 16-30  literal byte, base length or distance, or the sub-table's
+//               start index in the same array
+//   bit 31      literal (the sign bit: one test)
+// An invalid entry is bit 15 alone (nothing to drop).
+inline constexpr std::uint32_t PACKED_END = 1u << 13;
+inline constexpr std::uint32_t PACKED_LINK = 1u << 14;
+inline constexpr std::uint32_t PACKED_SPECIAL = 1u << 15;
+inline constexpr std::uint32_t PACKED_LITERAL = 1u << 31;
+
+// build_decode_table's levels (the same widths) as packed entries in `table`,
+// first level at index 0; symbols whose extra is 99 decode as invalid. An
+// all-zero length set gives width 0 and one invalid entry. Results as
+// build_decode_table's, but table_too_large when the levels do not fit (then
+// the table's content is undefined); nothing is allocated.
+[[nodiscard]] MethodResult build_packed_table(EngineState& s, std::span<const std::uint32_t> lengths,
+                                              unsigned simple_count, const std::uint16_t* base,
+                                              const std::uint16_t* extra, std::span<std::uint32_t> table,
+                                              unsigned& bits);
 
 // Releases every allocation of a table's chain; a null table is accepted.
 void release_decode_table(DecodeEntry* table);

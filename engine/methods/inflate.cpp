@@ -12,12 +12,14 @@
 // tables in inflate_internal.h. This file keeps the block headers, which are
 // rare enough to read through the state's accumulator directly.
 //
-// Results as in inflate.h. On failure the last partial window is not passed on.
+// Results: 0 ok, 1 bad data, 2 block type 3 or an over-subscribed code set,
+// 3 out of memory. On failure the last partial window is not passed on.
 #include "engine/methods/inflate.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/methods/inflate_internal.h"
 #include "engine/output_stream.h"
@@ -81,33 +83,61 @@ MethodResult copy_stored_block(EngineState& s) {
 
 MethodResult decode_fixed_block(EngineState& s) {
   InflateState& st = s.inflate;
-  if (st.fixed_literal_table == nullptr) {
+  if (!st.fixed_built) {
+    InflatePackedTables& t = st.fixed_tables;
     auto& lengths = st.fixed_lengths;
     for (unsigned i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-    st.fixed_literal_bits = 7;
-    MethodResult r = build_decode_table(s, std::span(lengths.data(), 288), 257, inflate_length_base,
-                                        inflate_length_extra, st.fixed_literal_table, st.fixed_literal_bits);
-    if (r != MethodResult::ok) {
-      release_decode_table(st.fixed_literal_table);
-      st.fixed_literal_table = nullptr;
-      return r;
-    }
+    t.literal_bits = 7;
+    MethodResult r = build_packed_table(s, std::span(lengths.data(), 288), 257, inflate_length_base,
+                               inflate_length_extra, t.literal, t.literal_bits);
+    // The fixed codes are complete and fit (128 entries and a few small
+    // sub-tables): anything else is a broken build.
+    if (r != MethodResult::ok) return MethodResult::no_memory;
     for (unsigned i = 0; i < 30; ++i) lengths[i] = 5;
-    st.fixed_distance_bits = 5;
+    t.distance_bits = 5;
     // 30 of the 32 five-bit codes: incomplete by design.
-    r = build_decode_table(s, std::span(lengths.data(), 30), 0, inflate_distance_base, inflate_distance_extra,
-                           st.fixed_distance_table, st.fixed_distance_bits);
-    if (r != MethodResult::ok && r != MethodResult::incomplete_code) {
-      release_decode_table(st.fixed_literal_table);
-      st.fixed_literal_table = nullptr;
-      st.fixed_distance_table = nullptr;
-      return r;
-    }
-    pack_fast_tables(st.fixed_literal_table, st.fixed_literal_bits, st.fixed_distance_table,
-                     st.fixed_distance_bits, st.fixed_fast);
+    r = build_packed_table(s, std::span(lengths.data(), 30), 0, inflate_distance_base, inflate_distance_extra,
+                           t.distance, t.distance_bits);
+    if (r != MethodResult::incomplete_code) return MethodResult::no_memory;
+    st.fixed_built = true;
   }
-  return decode_block_codes(s, st.fixed_literal_table, st.fixed_literal_bits, st.fixed_distance_table,
-                            st.fixed_distance_bits) == MethodResult::ok
+  return decode_block_codes(s, st.fixed_tables) == MethodResult::ok ? MethodResult::ok : MethodResult::bad_data;
+}
+
+// What a dynamic block's table result means: nothing to go on decoding, else
+// the block's result. An incomplete literal/length code is bad data; some
+// encoders send an incomplete distance code, whose unused codes decode as
+// invalid.
+std::optional<MethodResult> code_set_verdict(const EngineState& s, MethodResult r, bool literal) {
+  if (r == MethodResult::incomplete_code) {
+    if (!s.opt.quiet) std::fprintf(stderr, literal ? "(incomplete l-tree)  " : "(incomplete d-tree)  ");
+    if (literal) return MethodResult::bad_data;
+    return std::nullopt;
+  }
+  if (r == MethodResult::ok) return std::nullopt;
+  return r;
+}
+
+// A dynamic block whose codes do not fit the packed tables: linked tables and
+// the careful path.
+MethodResult decode_chained_block(EngineState& s, unsigned literal_count, unsigned distance_count) {
+  const auto& lengths = s.inflate.code_lengths;
+  DecodeEntry* raw = nullptr;
+  unsigned literal_bits = LITERAL_LOOKUP_BITS;
+  MethodResult r = build_decode_table(s, std::span(lengths.data(), literal_count), 257, inflate_length_base,
+                             inflate_length_extra, raw, literal_bits);
+  DecodeTablePtr literal_table(raw);
+  if (const auto verdict = code_set_verdict(s, r, true)) return *verdict;
+
+  raw = nullptr;
+  unsigned distance_bits = DISTANCE_LOOKUP_BITS;
+  r = build_decode_table(s, std::span(lengths.data() + literal_count, distance_count), 0,
+                         inflate_distance_base, inflate_distance_extra, raw, distance_bits);
+  DecodeTablePtr distance_table(raw);
+  if (const auto verdict = code_set_verdict(s, r, false)) return *verdict;
+
+  return decode_block_codes_chained(s, literal_table.get(), literal_bits, distance_table.get(),
+                                    distance_bits) == MethodResult::ok
              ? MethodResult::ok
              : MethodResult::bad_data;
 }
@@ -171,33 +201,22 @@ MethodResult decode_dynamic_block(EngineState& s) {
     }
   }
 
-  DecodeEntry* raw = nullptr;
-  unsigned literal_bits = LITERAL_LOOKUP_BITS;
-  MethodResult r = build_decode_table(s, std::span(lengths.data(), literal_count), 257, inflate_length_base,
-                                      inflate_length_extra, raw, literal_bits);
-  DecodeTablePtr literal_table(raw);
-  if (r == MethodResult::incomplete_code) {
-    if (!s.opt.quiet) std::fprintf(stderr, "(incomplete l-tree)  ");
-    return MethodResult::bad_data;
-  }
-  if (r != MethodResult::ok) return r;
+  // The packed tables; a set too large for them (the check comes before
+  // any message, so the linked build reports the same) goes the careful way.
+  InflatePackedTables& t = st.block_tables;
+  t.literal_bits = LITERAL_LOOKUP_BITS;
+  MethodResult r = build_packed_table(s, std::span(lengths.data(), literal_count), 257, inflate_length_base,
+                             inflate_length_extra, t.literal, t.literal_bits);
+  if (r == MethodResult::table_too_large) return decode_chained_block(s, literal_count, distance_count);
+  if (const auto verdict = code_set_verdict(s, r, true)) return *verdict;
 
-  raw = nullptr;
-  unsigned distance_bits = DISTANCE_LOOKUP_BITS;
-  r = build_decode_table(s, std::span(lengths.data() + literal_count, distance_count), 0,
-                         inflate_distance_base, inflate_distance_extra, raw, distance_bits);
-  DecodeTablePtr distance_table(raw);
-  if (r == MethodResult::incomplete_code) {
-    // Some encoders send an incomplete distance code; its unused codes decode as invalid.
-    if (!s.opt.quiet) std::fprintf(stderr, "(incomplete d-tree)  ");
-  } else if (r != MethodResult::ok) {
-    return r;
-  }
+  t.distance_bits = DISTANCE_LOOKUP_BITS;
+  r = build_packed_table(s, std::span(lengths.data() + literal_count, distance_count), 0,
+                         inflate_distance_base, inflate_distance_extra, t.distance, t.distance_bits);
+  if (r == MethodResult::table_too_large) return decode_chained_block(s, literal_count, distance_count);
+  if (const auto verdict = code_set_verdict(s, r, false)) return *verdict;
 
-  return decode_block_codes(s, literal_table.get(), literal_bits, distance_table.get(), distance_bits) ==
-                 MethodResult::ok
-             ? MethodResult::ok
-             : MethodResult::bad_data;
+  return decode_block_codes(s, t) == MethodResult::ok ? MethodResult::ok : MethodResult::bad_data;
 }
 
 // One block: its header, then the block. Sets `last` from the header.
@@ -238,9 +257,5 @@ MethodResult inflate(EngineState& s) {
 }
 
 void release_fixed_tables(EngineState& s) {
-  InflateState& st = s.inflate;
-  release_decode_table(st.fixed_literal_table);
-  release_decode_table(st.fixed_distance_table);
-  st.fixed_literal_table = nullptr;
-  st.fixed_distance_table = nullptr;
+  s.inflate.fixed_built = false;
 }

@@ -11,6 +11,6 @@
 // go to standard error unless quiet.
 MethodResult inflate(EngineState& s);
 
-// Releases the cached fixed-block tables (end of every engine run); the next
+// Forgets the cached fixed-block tables (end of every engine run); the next
 // fixed block builds them again.
 void release_fixed_tables(EngineState& s);

@@ -12,7 +12,8 @@
 // time through read_byte, so it meets the input buffer's refill, the member's
 // end (one-bits, then the overrun limit) and the window wrap exactly as the
 // byte-wise definition does; it takes over near those edges and hands back as
-// soon as they are passed.
+// soon as they are passed. Both walk the block's packed tables; code sets too
+// large for them are decoded from linked tables by the careful path alone.
 //
 // Match copies: the source is window_pos - distance modulo 32768. Distances are
 // not checked against the output produced so far; a reach before the member's
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <span>
 
 #include "engine/methods/inflate_internal.h"
 
@@ -75,8 +75,8 @@ constexpr std::uint8_t first_bytes_mask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF
 // `src_below`: src lies below dst (reach is the distance), so the 16 bytes
 // from src are all in the window too.
 template <bool src_below = false>
-[[gnu::always_inline]] inline void copy_match_fast(std::uint8_t* dst, const std::uint8_t* src, unsigned length,
-                                                   unsigned reach) {
+[[gnu::always_inline]] inline void copy_match_fast(std::uint8_t* dst, const std::uint8_t* src,
+                                                   unsigned length, unsigned reach) {
 #if defined(__SSE2__)
   // A short match far enough back, in one 16-byte store that keeps the bytes
   // past its end as they were (blended in), without a branch on the length.
@@ -144,10 +144,110 @@ unsigned copy_match_wrapping(EngineState& s, unsigned pos, unsigned distance, un
   return pos;
 }
 
-// Careful path: finds the entry of the next code in `table` (first level
-// `bits` wide), reading bytes as needed. Null when the code is invalid or the
-// stream ran past its end.
-const DecodeEntry* decode_careful(EngineState& s, const DecodeEntry* table, unsigned bits) {
+// Stores one literal at the window position, passing the full window on.
+void put_literal(EngineState& s, std::uint8_t byte) {
+  InflateState& st = s.inflate;
+  s.out.output_window[st.window_pos++] = byte;
+  if (st.window_pos == output_window_size) {
+    inflate_flush_window(s, output_window_size);
+    st.window_pos = 0;
+  }
+}
+
+// Bit input of the careful path. Byte-wise (read_byte: the input buffer's
+// refill, the member's end, the overrun limit), or Wide, for the window's end
+// while the input buffer still holds 8 bytes of the member: one 8-byte load
+// makes 56+ bits valid before a symbol, which is all one symbol can take
+// (at most 48 bits), so the needs within it always hold.
+template <bool Wide>
+struct CarefulBits {
+  EngineState& s;
+  [[nodiscard]] bool need(unsigned n) {
+    if constexpr (Wide) {
+      return true;
+    } else {
+      return inflate_need_bits(s, n);
+    }
+  }
+  void start() {
+    if constexpr (Wide) {
+      InflateState& st = s.inflate;
+      st.inflate_bits |= load64(s.in.input_pos) << st.inflate_bit_count;
+      const unsigned taken = (63 - st.inflate_bit_count) >> 3;
+      s.in.input_pos += taken;
+      s.in.input_left -= taken;
+      s.in.compressed_left -= taken;
+      st.inflate_bit_count |= 56;
+    }
+  }
+};
+
+// Careful path: the packed entry of the next code in `table` (first level
+// `bits` wide), its links followed and their bits dropped, reading bytes as
+// needed. False when the stream ran past its end.
+template <bool Wide>
+bool careful_entry(CarefulBits<Wide>& in, const std::uint32_t* table, unsigned bits, std::uint32_t& e) {
+  EngineState& s = in.s;
+  if (!in.need(bits)) return false;
+  e = table[inflate_peek_bits(s, bits)];
+  while (e & PACKED_LINK) {
+    inflate_drop_bits(s, e & 0xFF);
+    const unsigned width = (e >> 8) & 0xF;
+    if (!in.need(width)) return false;
+    e = table[(e >> 16) + inflate_peek_bits(s, width)];
+  }
+  return true;
+}
+
+// Base plus extra bits of a length or distance entry, from the accumulator as
+// it is before the entry's bits are dropped.
+[[gnu::always_inline]] inline unsigned packed_value(std::uint32_t entry, std::uint64_t before) {
+  const std::uint64_t field = before & ((std::uint64_t{1} << (entry & 0xFF)) - 1);
+  return (entry >> 16) + static_cast<unsigned>(field >> ((entry >> 8) & 0xF));
+}
+
+[[gnu::always_inline]] inline bool packed_is_literal(std::uint32_t entry) {
+  return static_cast<std::int32_t>(entry) < 0;
+}
+
+// One symbol through the careful path. Returns 1 on end of block, 0 to go on,
+// -1 on bad data.
+template <bool Wide>
+int decode_one_careful(EngineState& s, const InflatePackedTables& tables) {
+  InflateState& st = s.inflate;
+  CarefulBits<Wide> in{s};
+  in.start();
+  std::uint32_t e = 0;
+  if (!careful_entry(in, tables.literal.data(), tables.literal_bits, e)) return -1;
+  if (packed_is_literal(e)) {
+    inflate_drop_bits(s, e & 0xFF);
+    put_literal(s, static_cast<std::uint8_t>(e >> 16));
+    return 0;
+  }
+  if (e & PACKED_SPECIAL) {
+    if (!(e & PACKED_END)) return -1;
+    inflate_drop_bits(s, e & 0xFF);
+    return 1;
+  }
+  // A length's code and extra bits, then a distance's, each in one step.
+  if (!in.need(e & 0xFF)) return -1;
+  const unsigned length = packed_value(e, st.inflate_bits);
+  inflate_drop_bits(s, e & 0xFF);
+
+  if (!careful_entry(in, tables.distance.data(), tables.distance_bits, e)) return -1;
+  if (e & PACKED_SPECIAL) return -1;  // invalid, or no distance codes in the block
+  if (!in.need(e & 0xFF)) return -1;
+  const unsigned distance = packed_value(e, st.inflate_bits);
+  inflate_drop_bits(s, e & 0xFF);
+
+  st.window_pos = copy_match_wrapping(s, st.window_pos, distance, length);
+  return 0;
+}
+
+// Careful path over linked tables: finds the entry of the next code in
+// `table` (first level `bits` wide), reading bytes as needed. Null when the
+// code is invalid or the stream ran past its end.
+const DecodeEntry* decode_chained(EngineState& s, const DecodeEntry* table, unsigned bits) {
   if (!inflate_need_bits(s, bits)) return nullptr;
   const DecodeEntry* e = &table[inflate_peek_bits(s, bits)];
   while (e->op > OP_LITERAL) {
@@ -161,19 +261,15 @@ const DecodeEntry* decode_careful(EngineState& s, const DecodeEntry* table, unsi
   return e;
 }
 
-// One symbol through the careful path. Returns 1 on end of block, 0 to go on,
-// -1 on bad data.
-int decode_one_careful(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
+// One symbol through the careful path over linked tables. Returns 1 on end of
+// block, 0 to go on, -1 on bad data.
+int decode_one_chained(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
                        const DecodeEntry* distance_table, unsigned distance_bits) {
   InflateState& st = s.inflate;
-  const DecodeEntry* e = decode_careful(s, literal_table, literal_bits);
+  const DecodeEntry* e = decode_chained(s, literal_table, literal_bits);
   if (e == nullptr) return -1;
   if (e->op == OP_LITERAL) {
-    s.out.output_window[st.window_pos++] = static_cast<std::uint8_t>(e->value);
-    if (st.window_pos == output_window_size) {
-      inflate_flush_window(s, output_window_size);
-      st.window_pos = 0;
-    }
+    put_literal(s, static_cast<std::uint8_t>(e->value));
     return 0;
   }
   if (e->op == OP_END_OF_BLOCK) return 1;
@@ -183,7 +279,7 @@ int decode_one_careful(EngineState& s, const DecodeEntry* literal_table, unsigne
   inflate_drop_bits(s, e->op);
 
   if (distance_table == nullptr) return -1;  // a match in a block without distance codes
-  e = decode_careful(s, distance_table, distance_bits);
+  e = decode_chained(s, distance_table, distance_bits);
   if (e == nullptr) return -1;
   if (!inflate_need_bits(s, e->op)) return -1;
   const unsigned distance = e->value + inflate_peek_bits(s, e->op);
@@ -193,47 +289,11 @@ int decode_one_careful(EngineState& s, const DecodeEntry* literal_table, unsigne
   return 0;
 }
 
-// Packs one level of a decoding table at `at` in `out`, and its sub-tables
-// after `used`. False when they do not fit.
-bool pack_level(const DecodeEntry* table, unsigned width, std::span<std::uint32_t> out, unsigned at,
-                unsigned& used) {
-  for (unsigned i = 0; i < (1u << width); ++i) {
-    const DecodeEntry& e = table[i];
-    std::uint32_t packed;
-    if (e.op == OP_LITERAL) {
-      packed = FAST_LITERAL | std::uint32_t{e.value} << 16 | e.bits;
-    } else if (e.op == OP_END_OF_BLOCK) {
-      packed = FAST_SPECIAL | FAST_END | e.bits;
-    } else if (e.op == OP_INVALID) {
-      packed = FAST_SPECIAL;
-    } else if (e.op > OP_LINK_BASE) {
-      const unsigned sub_width = e.op - OP_LINK_BASE;
-      const unsigned sub_at = used;
-      if (out.size() - used < (std::size_t{1} << sub_width)) return false;
-      used += 1u << sub_width;
-      if (!pack_level(e.next, sub_width, out, sub_at, used)) return false;
-      packed = FAST_SPECIAL | FAST_LINK | sub_at << 16 | sub_width << 8 | e.bits;
-    } else {
-      packed = std::uint32_t{e.value} << 16 | std::uint32_t{e.bits} << 8 | (e.bits + e.op);
-    }
-    out[at + i] = packed;
-  }
-  return true;
-}
-
-bool pack_table(const DecodeEntry* table, unsigned bits, std::span<std::uint32_t> out) {
-  if (table == nullptr) {
-    out[0] = FAST_SPECIAL;  // width 0: every lookup meets this invalid entry
-    return true;
-  }
-  unsigned used = 1u << bits;
-  return used <= out.size() && pack_level(table, bits, out, 0, used);
-}
-
 // Runs rounds of the fast path from the state's position until the input or
 // the window is near its end, or the block ends. Returns 0 to go on with the
 // careful path, 1 at the end of the block, -1 on bad data.
-[[gnu::always_inline]] inline int decode_fast(EngineState& s, const InflateFastTables& fast, long input_avail) {
+[[gnu::always_inline]] inline int decode_fast(EngineState& s, const InflatePackedTables& fast,
+                                              long input_avail) {
   InflateState& st = s.inflate;
   std::uint8_t* const window = s.out.output_window.data();
   const std::uint32_t* const lit = fast.literal.data();
@@ -270,68 +330,61 @@ bool pack_table(const DecodeEntry* table, unsigned bits, std::span<std::uint32_t
     bits >>= entry & 0xFF;
     count -= entry & 0xFF;
   };
-  // Base plus extra bits of a length or distance entry, from the
-  // accumulator as it was before the entry's bits were dropped.
-  auto value_of = [](std::uint32_t entry, std::uint64_t before) {
-    const std::uint64_t field = before & ((std::uint64_t{1} << (entry & 0xFF)) - 1);
-    return (entry >> 16) + static_cast<unsigned>(field >> ((entry >> 8) & 0xF));
-  };
-  auto is_literal = [](std::uint32_t entry) { return static_cast<std::int32_t>(entry) < 0; };
 
   refill();
   std::uint32_t e = lit[bits & literal_mask];
   do {
-    if (is_literal(e)) {
+    if (packed_is_literal(e)) {
       // Up to three literals per refill: each code takes at most 15 bits,
       // which leaves the next lookup its bits.
       consume(e);
       *out++ = static_cast<std::uint8_t>(e >> 16);
       e = lit[bits & literal_mask];
-      if (!is_literal(e)) continue;
+      if (!packed_is_literal(e)) continue;
       consume(e);
       *out++ = static_cast<std::uint8_t>(e >> 16);
       e = lit[bits & literal_mask];
-      if (!is_literal(e)) continue;
+      if (!packed_is_literal(e)) continue;
       consume(e);
       *out++ = static_cast<std::uint8_t>(e >> 16);
       e = lit[bits & literal_mask];
       continue;
     }
-    if (e & FAST_SPECIAL) [[unlikely]] {
-      while (e & FAST_LINK) {
+    if (e & PACKED_SPECIAL) [[unlikely]] {
+      while (e & PACKED_LINK) {
         consume(e);
         e = lit[(e >> 16) + (bits & ((std::uint64_t{1} << ((e >> 8) & 0xF)) - 1))];
       }
-      if (is_literal(e)) {
+      if (packed_is_literal(e)) {
         consume(e);
         *out++ = static_cast<std::uint8_t>(e >> 16);
         e = lit[bits & literal_mask];
         continue;
       }
-      if (e & FAST_SPECIAL) {
-        status = (e & FAST_END) ? 1 : -1;
+      if (e & PACKED_SPECIAL) {
+        status = (e & PACKED_END) ? 1 : -1;
         consume(e);
         break;
       }
     }
     std::uint64_t before = bits;
     consume(e);
-    const unsigned length = value_of(e, before);
+    const unsigned length = packed_value(e, before);
 
     e = dist[bits & distance_mask];
-    if (e & FAST_SPECIAL) [[unlikely]] {
-      while (e & FAST_LINK) {
+    if (e & PACKED_SPECIAL) [[unlikely]] {
+      while (e & PACKED_LINK) {
         consume(e);
         e = dist[(e >> 16) + (bits & ((std::uint64_t{1} << ((e >> 8) & 0xF)) - 1))];
       }
-      if (e & FAST_SPECIAL) {
+      if (e & PACKED_SPECIAL) {
         status = -1;
         break;
       }
     }
     before = bits;
     consume(e);
-    const unsigned distance = value_of(e, before);
+    const unsigned distance = packed_value(e, before);
     e = lit[bits & literal_mask];
 
     const auto pos = static_cast<unsigned>(out - window);
@@ -369,54 +422,48 @@ bool pack_table(const DecodeEntry* table, unsigned bits, std::span<std::uint32_t
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 // The same loop built for processors with BMI2, whose shifts and bit-field
 // extraction take a register count without the CL dance: chosen at run time.
-__attribute__((target("bmi2"))) int decode_fast_bmi2(EngineState& s, const InflateFastTables& fast,
+__attribute__((target("bmi2"))) int decode_fast_bmi2(EngineState& s, const InflatePackedTables& fast,
                                                      long input_avail) {
   return decode_fast(s, fast, input_avail);
 }
-int decode_fast_plain(EngineState& s, const InflateFastTables& fast, long input_avail) {
+int decode_fast_plain(EngineState& s, const InflatePackedTables& fast, long input_avail) {
   return decode_fast(s, fast, input_avail);
 }
-int decode_fast_dispatch(EngineState& s, const InflateFastTables& fast, long input_avail) {
+int decode_fast_dispatch(EngineState& s, const InflatePackedTables& fast, long input_avail) {
   static const bool bmi2 = __builtin_cpu_supports("bmi2");
   return bmi2 ? decode_fast_bmi2(s, fast, input_avail) : decode_fast_plain(s, fast, input_avail);
 }
 #else
-int decode_fast_dispatch(EngineState& s, const InflateFastTables& fast, long input_avail) {
+int decode_fast_dispatch(EngineState& s, const InflatePackedTables& fast, long input_avail) {
   return decode_fast(s, fast, input_avail);
 }
 #endif
 
 }  // namespace
 
-void pack_fast_tables(const DecodeEntry* literal_table, unsigned literal_bits, const DecodeEntry* distance_table,
-                      unsigned distance_bits, InflateFastTables& fast) {
-  fast.literal_bits = literal_table != nullptr ? literal_bits : 0;
-  fast.distance_bits = distance_table != nullptr ? distance_bits : 0;
-  fast.usable = pack_table(literal_table, literal_bits, fast.literal) &&
-                pack_table(distance_table, distance_bits, fast.distance);
-}
-
-MethodResult decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
-                                const DecodeEntry* distance_table, unsigned distance_bits) {
-  // Without literal/length codes there is not even an end of block.
-  if (literal_table == nullptr) return MethodResult::bad_data;
+MethodResult decode_block_codes(EngineState& s, const InflatePackedTables& tables) {
   InflateState& st = s.inflate;
-  const InflateFastTables* fast = &st.fixed_fast;  // packed when the fixed tables were built
-  if (literal_table != st.fixed_literal_table) {
-    pack_fast_tables(literal_table, literal_bits, distance_table, distance_bits, st.block_fast);
-    fast = &st.block_fast;
-  }
-
   for (;;) {
     const long input_avail = std::min(s.in.input_left, s.in.compressed_left);
-    if (input_avail >= 8 && st.window_pos <= window_fast_limit && fast->usable) {
-      const int status = decode_fast_dispatch(s, *fast, input_avail);
-      if (status == 1) return MethodResult::ok;
-      if (status < 0) return MethodResult::bad_data;
-      continue;
+    int step;
+    if (input_avail >= 8 && st.window_pos <= window_fast_limit) {
+      step = decode_fast_dispatch(s, tables, input_avail);
+    } else if (input_avail >= 8) {
+      step = decode_one_careful<true>(s, tables);  // the window's last 259 bytes
+    } else {
+      step = decode_one_careful<false>(s, tables);
     }
+    if (step == 1) return MethodResult::ok;
+    if (step < 0) return MethodResult::bad_data;
+  }
+}
 
-    const int step = decode_one_careful(s, literal_table, literal_bits, distance_table, distance_bits);
+MethodResult decode_block_codes_chained(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
+                               const DecodeEntry* distance_table, unsigned distance_bits) {
+  // Without literal/length codes there is not even an end of block.
+  if (literal_table == nullptr) return MethodResult::bad_data;
+  for (;;) {
+    const int step = decode_one_chained(s, literal_table, literal_bits, distance_table, distance_bits);
     if (step == 1) return MethodResult::ok;
     if (step < 0) return MethodResult::bad_data;
   }

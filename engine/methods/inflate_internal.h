@@ -28,29 +28,6 @@ inline constexpr long inflate_overrun_limit = 4;
 inline constexpr unsigned LITERAL_LOOKUP_BITS = 11;
 inline constexpr unsigned DISTANCE_LOOKUP_BITS = 8;
 
-// Packed entries of the fast path's tables, one 32-bit word each, made from
-// the decoding tables of a block (the careful path walks those):
-//   bits 0-7    bits to drop: the code's bits at this level, plus the extra
-//               bits of a length or distance (so both come off in one step)
-//   bits 8-11   the code's bits at this level (the extra bits lie above them);
-//               for a link, the sub-table's index width
-//   bit 13      end of block        bit 14  link        bit 15  not a
-//               length or distance (end of block, link or invalid)
-//   bits 16-30  literal byte, base length or distance, or the sub-table's
-//               start index in the same array
-//   bit 31      literal (the sign bit: one test)
-// An invalid entry is bit 15 alone.
-inline constexpr std::uint32_t FAST_END = 1u << 13;
-inline constexpr std::uint32_t FAST_LINK = 1u << 14;
-inline constexpr std::uint32_t FAST_SPECIAL = 1u << 15;
-inline constexpr std::uint32_t FAST_LITERAL = 1u << 31;
-
-// Packs a block's decoding tables (first levels `literal_bits` and
-// `distance_bits` wide; a null table packs as invalid entries) into `fast`.
-// fast.usable is false when they do not fit.
-void pack_fast_tables(const DecodeEntry* literal_table, unsigned literal_bits, const DecodeEntry* distance_table,
-                      unsigned distance_bits, InflateFastTables& fast);
-
 // literal/length symbol - 257 => base length; 286 and 287 get extra 99: invalid.
 inline constexpr std::uint16_t inflate_length_base[31] = {3,  4,   5,   6,   7,   8,   9,   10, 11, 13, 15,
                                                           17, 19,  23,  27,  31,  35,  43,  51, 59, 67, 83,
@@ -69,7 +46,7 @@ inline constexpr std::uint16_t inflate_distance_extra[32] = {
 static_assert(inflate_length_base[28] == 258 && inflate_length_extra[27] == 5);
 static_assert(inflate_distance_base[29] + (1u << inflate_distance_extra[29]) - 1 == 32768);
 
-// Makes at least n (<= 16) bits valid in the state's accumulator. False once
+// Makes at least n (<= 56) bits valid in the state's accumulator. False once
 // the stream has run more than inflate_overrun_limit bytes past its end.
 [[nodiscard]] inline bool inflate_need_bits(EngineState& s, unsigned n) {
   InflateState& st = s.inflate;
@@ -100,9 +77,15 @@ inline void inflate_drop_bits(EngineState& s, unsigned n) {
 // extraction reads disk_full_state afterwards).
 void inflate_flush_window(EngineState& s, unsigned count);
 
-// Decodes one block's literal/length and distance codes up to its end-of-block
-// code; the fast path uses the fixed tables' packed copy when given the fixed
-// tables, else packs the tables it is given. Tables may be null (an all-zero code set): meeting a code there is bad
-// data. Returns ok or bad_data.
-MethodResult decode_block_codes(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
-                                const DecodeEntry* distance_table, unsigned distance_bits);
+// Decodes one block's literal/length and distance codes up to its
+// end-of-block code from its packed tables (both paths). Returns ok or
+// bad_data (also for a code that decodes as invalid, which is how a
+// block without literal/length or distance codes fails when it meets one).
+[[nodiscard]] MethodResult decode_block_codes(EngineState& s, const InflatePackedTables& tables);
+
+// The same from linked tables, by the careful path alone: for code sets whose
+// levels do not fit the packed arrays. Tables may be null (an all-zero code
+// set): meeting a code there is bad data.
+[[nodiscard]] MethodResult decode_block_codes_chained(EngineState& s, const DecodeEntry* literal_table,
+                                             unsigned literal_bits, const DecodeEntry* distance_table,
+                                             unsigned distance_bits);

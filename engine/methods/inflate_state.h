@@ -5,25 +5,24 @@
 #include <array>
 #include <cstdint>
 
-struct DecodeEntry;
-
 inline constexpr unsigned inflate_max_literal_lengths = 288;  // 257 + 31: every 5-bit count is accepted
 inline constexpr unsigned inflate_max_distance_lengths = 32;  // 1 + 31
 
-// Room of the packed tables of the fast path (4-byte entries, first level and
-// sub-tables end to end). Codes sent by encoders fit with room to spare (an
-// 11-bit first level is 2048 entries); a code set whose tables do not fit is
-// decoded by the careful path alone.
+// Room of the packed tables (4-byte entries, first level and sub-tables end to
+// end). Codes sent by encoders fit with room to spare (an 11-bit first level
+// is 2048 entries); a code set whose tables do not fit (long codes left over
+// by an incomplete set, a shortest code longer than the first level) is built
+// as linked tables instead and decoded by the careful path alone.
 inline constexpr unsigned inflate_fast_literal_room = 4096;
 inline constexpr unsigned inflate_fast_distance_room = 1024;
 
-// One block's codes packed for the fast path (see inflate_internal.h).
-struct InflateFastTables {
+// One block's codes as packed tables (see decode_table.h), walked by both the
+// fast and the careful path of the code decoder.
+struct InflatePackedTables {
   std::array<std::uint32_t, inflate_fast_literal_room> literal{};
   std::array<std::uint32_t, inflate_fast_distance_room> distance{};
   unsigned literal_bits = 0;   // first-level widths, as built
   unsigned distance_bits = 0;
-  bool usable = false;         // false: the tables did not fit, the careful path decodes
 };
 
 struct InflateState {
@@ -35,13 +34,10 @@ struct InflateState {
   unsigned inflate_bit_count = 0;  // valid bits in inflate_bits
   unsigned window_pos = 0;         // next write position in output_window, 0..32767
 
-  DecodeEntry* fixed_literal_table =
-      nullptr;                      // built at the first fixed block of a run; release_fixed_tables
-  unsigned fixed_literal_bits = 0;  // its first-level width (7)
-  DecodeEntry* fixed_distance_table = nullptr;  // built together with fixed_literal_table
-  unsigned fixed_distance_bits = 0;             // its first-level width (5)
-  InflateFastTables fixed_fast;  // the fixed tables packed, made with them
-  InflateFastTables block_fast;  // the current dynamic block's tables packed
+  bool fixed_built = false;            // fixed_tables hold the fixed codes: set at the first fixed
+                                       // block of a run, cleared by release_fixed_tables
+  InflatePackedTables fixed_tables;    // the fixed codes (first levels 7 and 5 bits wide)
+  InflatePackedTables block_tables;    // the current dynamic block's codes
 
   // Literal/length then distance code lengths of a dynamic block, end to end.
   std::array<std::uint32_t, inflate_max_literal_lengths + inflate_max_distance_lengths> code_lengths{};

@@ -16,6 +16,7 @@ enum class [[nodiscard]] MethodResult {
   oversubscribed,    // a code set that over-subscribes its code space; no table built
   incomplete_code,   // build_decode_table: built from an incomplete code set, the caller
                      // must release the table
+  table_too_large,   // build_packed_table: the levels do not fit the caller's array
   no_memory,         // a decoding table or a buffer could not be allocated
   bad_tree,          // explode: a tree description passes its symbol count or falls short of it
   size_mismatch,     // explode: decoded completely, but took a different number of compressed

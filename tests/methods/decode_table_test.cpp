@@ -1,6 +1,8 @@
-// build_decode_table: every canonical code of a length set decodes to its
-// symbol with exactly its length in bits, through however many levels; the
-// code-space results; the end-of-block bound on table widths.
+// build_decode_table and build_packed_table: every canonical code of a length
+// set decodes to its symbol with exactly its length in bits, through however
+// many levels, and both kinds of table have the same widths; the code-space
+// results; the end-of-block bound on table widths; a packed set too large for
+// its array.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -54,6 +56,26 @@ Lookup walk(const DecodeEntry* table, unsigned bits, unsigned stream) {
   return {e, used + e->bits, levels};
 }
 
+struct PackedLookup {
+  std::uint32_t entry;
+  unsigned bits_used;  // code bits the walk dropped (extra bits not counted)
+  int levels;
+};
+
+PackedLookup walk_packed(const std::vector<std::uint32_t>& table, unsigned bits, unsigned stream) {
+  std::uint32_t e = table[stream & ((1u << bits) - 1u)];
+  unsigned used = 0;
+  int levels = 1;
+  while (e & PACKED_LINK) {
+    used += e & 0xFF;
+    const unsigned w = (e >> 8) & 0xF;
+    e = table[(e >> 16) + ((stream >> used) & ((1u << w) - 1u))];
+    ++levels;
+  }
+  const bool has_extra = (e & (PACKED_LITERAL | PACKED_SPECIAL)) == 0;
+  return {e, used + (has_extra ? (e >> 8) & 0xF : e & 0xFF), levels};
+}
+
 std::vector<std::uint32_t> fixed_literal_lengths() {
   std::vector<std::uint32_t> l(288);
   for (int i = 0; i < 288; ++i) l[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
@@ -77,8 +99,23 @@ Built build(EngineState& s, const std::vector<std::uint32_t>& lengths, unsigned 
   unsigned bits = want_bits;
   const bool has_base = lengths.size() > simple;
   MethodResult r = build_decode_table(s, lengths, simple, has_base ? test_base : nullptr,
-                             has_base ? test_extra : nullptr, t, bits);
+                                      has_base ? test_extra : nullptr, t, bits);
   return {DecodeTablePtr(t), bits, r};
+}
+
+struct BuiltPacked {
+  std::vector<std::uint32_t> table;
+  unsigned bits;
+  MethodResult result;
+};
+
+BuiltPacked build_packed(EngineState& s, const std::vector<std::uint32_t>& lengths, unsigned simple,
+                         unsigned want_bits, std::size_t room = 4096) {
+  BuiltPacked b{std::vector<std::uint32_t>(room, 0xDEADBEEF), want_bits, MethodResult::ok};
+  const bool has_base = lengths.size() > simple;
+  b.result = build_packed_table(s, lengths, simple, has_base ? test_base : nullptr,
+                                has_base ? test_extra : nullptr, b.table, b.bits);
+  return b;
 }
 
 // Every code decodes to its own symbol with its own length.
@@ -116,12 +153,31 @@ TEST(DecodeTable, EveryCodeDecodesToItsSymbol) {
     ASSERT_EQ(b.result, MethodResult::ok) << c.name;
     ASSERT_NE(b.table, nullptr) << c.name;
     EXPECT_EQ(b.bits, c.expect_bits) << c.name;
+    BuiltPacked p = build_packed(*s, c.lengths, c.simple, c.want_bits);
+    ASSERT_EQ(p.result, MethodResult::ok) << c.name;
+    EXPECT_EQ(p.bits, c.expect_bits) << c.name;
     auto codes = canonical_codes(c.lengths);
     for (unsigned sym = 0; sym < c.lengths.size(); ++sym) {
       if (c.lengths[sym] == 0) continue;
       // Bits above the code are arbitrary stream bits: use ones to show they are not looked at.
       unsigned stream = codes[sym] | (~0u << c.lengths[sym]);
       Lookup k = walk(b.table.get(), b.bits, stream);
+      PackedLookup pk = walk_packed(p.table, p.bits, stream);
+      EXPECT_EQ(pk.levels, k.levels) << c.name << ", packed, symbol " << sym;
+      if (pk.entry != PACKED_SPECIAL) {  // an invalid entry has nothing to drop
+        EXPECT_EQ(pk.bits_used, c.lengths[sym]) << c.name << ", packed, symbol " << sym;
+      }
+      std::uint32_t want;
+      if (sym < c.simple) {
+        want = sym < 256 ? PACKED_LITERAL | sym << 16 | k.entry->bits
+                         : PACKED_SPECIAL | PACKED_END | k.entry->bits;
+      } else if (test_extra[sym - c.simple] == 99) {
+        want = PACKED_SPECIAL;
+      } else {
+        want = std::uint32_t{test_base[sym - c.simple]} << 16 | std::uint32_t{k.entry->bits} << 8 |
+               (k.entry->bits + test_extra[sym - c.simple]);
+      }
+      EXPECT_EQ(pk.entry, want) << c.name << ", packed, symbol " << sym;
       EXPECT_EQ(k.bits_used, c.lengths[sym]) << c.name << ", symbol " << sym;
       if (sym < c.simple) {
         EXPECT_EQ(k.entry->op, sym < 256 ? OP_LITERAL : OP_END_OF_BLOCK) << c.name << ", symbol " << sym;
@@ -191,11 +247,40 @@ TEST(DecodeTable, CodeSpaceResults) {
     if (c.result == MethodResult::oversubscribed) {
       EXPECT_EQ(b.table, nullptr) << c.name;
     }
+    EXPECT_EQ(build_packed(*s, c.lengths, static_cast<unsigned>(c.lengths.size()), 7).result, c.result)
+        << c.name;
   }
   auto s = std::make_unique<EngineState>();
   Built empty = build(*s, {0, 0, 0}, 3, 7);
   EXPECT_EQ(empty.table, nullptr);
   EXPECT_EQ(empty.bits, 0u);
+  BuiltPacked empty_packed = build_packed(*s, {0, 0, 0}, 3, 7);
+  EXPECT_EQ(empty_packed.bits, 0u);
+  EXPECT_EQ(empty_packed.table[0], PACKED_SPECIAL);  // every lookup meets an invalid entry
+}
+
+TEST(DecodeTable, PackedLevelsMustFitTheirArray) {
+  auto s = std::make_unique<EngineState>();
+  // A lone 15-bit code: its first level is raised to 15 bits, 32768 entries.
+  const std::vector<std::uint32_t> lone(2, 15);
+  EXPECT_EQ(build_packed(*s, {0, 15}, 0, 8, 1024).result, MethodResult::table_too_large);
+  EXPECT_EQ(build_packed(*s, lone, 2, 8, 1024).result, MethodResult::table_too_large);
+  // The skewed set of 15-bit codes at width 4: fits exactly, and not one entry less.
+  std::vector<std::uint32_t> skewed(16);
+  for (unsigned i = 0; i < 14; ++i) skewed[i] = i + 1;
+  skewed[14] = 15;
+  skewed[15] = 15;
+  std::size_t needed = 0;
+  for (std::size_t room = 1; room <= 4096 && needed == 0; ++room)
+    if (build_packed(*s, skewed, 16, 4, room).result == MethodResult::ok) needed = room;
+  ASSERT_GT(needed, 16u);  // a first level and sub-tables
+  BuiltPacked exact = build_packed(*s, skewed, 16, 4, needed);
+  auto codes = canonical_codes(skewed);
+  for (unsigned sym = 0; sym < 16; ++sym) {
+    const PackedLookup k = walk_packed(exact.table, exact.bits, codes[sym]);
+    EXPECT_EQ(k.entry & (PACKED_LITERAL | 0xFF0000), PACKED_LITERAL | sym << 16) << "symbol " << sym;
+    EXPECT_EQ(k.bits_used, skewed[sym]) << "symbol " << sym;
+  }
 }
 
 TEST(DecodeTable, LeftOverCodesOfAnIncompleteSetAreInvalid) {

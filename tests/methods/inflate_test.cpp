@@ -259,28 +259,31 @@ TEST(InflateFixed, TablesAreBuiltOncePerRunAndAgainAfterRelease) {
 
   Runner r;
   EngineState& s = r.state();
-  EXPECT_EQ(s.inflate.fixed_literal_table, nullptr);
+  EXPECT_FALSE(s.inflate.fixed_built);
   ASSERT_EQ(r.run(stream).result, MethodResult::ok);
-  const DecodeEntry* first = s.inflate.fixed_literal_table;
-  const DecodeEntry* first_distance = s.inflate.fixed_distance_table;
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(s.inflate.fixed_literal_bits, 7u);
-  EXPECT_EQ(s.inflate.fixed_distance_bits, 5u);
-  // A second member: the cached tables are still held, so a rebuild would
-  // have had to allocate elsewhere.
+  ASSERT_TRUE(s.inflate.fixed_built);
+  EXPECT_EQ(s.inflate.fixed_tables.literal_bits, 7u);
+  EXPECT_EQ(s.inflate.fixed_tables.distance_bits, 5u);
+  // A second member decodes from the cached tables: a literal entry altered
+  // in them shows in its output, where a rebuild would have restored it.
+  unsigned altered = 0;
+  for (std::uint32_t& entry : s.inflate.fixed_tables.literal) {
+    if ((entry & PACKED_LITERAL) != 0 && ((entry >> 16) & 0xFF) == 'x') {
+      entry = (entry & ~0xFF0000u) | std::uint32_t{'y'} << 16;
+      ++altered;
+    }
+  }
+  ASSERT_GT(altered, 0u);
   RunResult again = r.run(stream);
   EXPECT_EQ(again.result, MethodResult::ok);
-  EXPECT_EQ(again.output, Bytes{'x'});
-  EXPECT_EQ(s.inflate.fixed_literal_table, first);
-  EXPECT_EQ(s.inflate.fixed_distance_table, first_distance);
+  EXPECT_EQ(again.output, Bytes{'y'});
 
   release_fixed_tables(s);
-  EXPECT_EQ(s.inflate.fixed_literal_table, nullptr);
-  EXPECT_EQ(s.inflate.fixed_distance_table, nullptr);
+  EXPECT_FALSE(s.inflate.fixed_built);
   RunResult third = r.run(stream);
   EXPECT_EQ(third.result, MethodResult::ok);
   EXPECT_EQ(third.output, Bytes{'x'});
-  EXPECT_NE(s.inflate.fixed_literal_table, nullptr);
+  EXPECT_TRUE(s.inflate.fixed_built);
 }
 
 TEST(InflateFixed, DynamicOnlyRunBuildsNoFixedTables) {
@@ -294,7 +297,7 @@ TEST(InflateFixed, DynamicOnlyRunBuildsNoFixedTables) {
   lc.put(w, 256);
   Runner r;
   EXPECT_EQ(r.run(w.finish()).output, Bytes{'a'});
-  EXPECT_EQ(r.state().inflate.fixed_literal_table, nullptr);
+  EXPECT_FALSE(r.state().inflate.fixed_built);
 }
 
 // ---- dynamic blocks --------------------------------------------------------
@@ -374,6 +377,10 @@ TEST(InflateDynamic, IncompleteAndEmptyCodes) {
        "ABABA",
        "(incomplete d-tree)  "},
       {"incomplete distance code, quiet", lit4, {2, 2}, true, true, MethodResult::ok, "ABABA", ""},
+      // A lone 15-bit distance code needs a 32768-entry first level: linked
+      // tables and the careful path decode the block.
+      {"lone 15-bit distance code", lit4, {0, 15}, true, false, MethodResult::ok, "ABABA", "(incomplete d-tree)  "},
+      {"lone 15-bit distance code, then an invalid one", lit4, {15, 0}, true, true, MethodResult::bad_data, "", ""},
       {"single one-bit distance code is complete", lit4, {0, 1}, true, false, MethodResult::ok, "ABABA", ""},
       {"incomplete literal code", incomplete_literal, {1}, false, false, MethodResult::bad_data, "", "(incomplete l-tree)  "},
       {"incomplete literal code, quiet", incomplete_literal, {1}, false, true, MethodResult::bad_data, "", ""},

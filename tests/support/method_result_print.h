@@ -18,6 +18,8 @@ inline const char* method_result_name(MethodResult r) {
       return "oversubscribed";
     case MethodResult::incomplete_code:
       return "incomplete_code";
+    case MethodResult::table_too_large:
+      return "table_too_large";
     case MethodResult::no_memory:
       return "no_memory";
     case MethodResult::bad_tree:
