@@ -9,11 +9,10 @@
 // every time it fills and once more, partially, after the last block.
 //
 // The code-decoding loop lives in inflate_codes.cpp; the bit input and the
-// tables in inflate_internal.h. This file keeps the block headers, which are
+// tables in inflate_codes.h. This file keeps the block headers, which are
 // rare enough to read through the state's accumulator directly.
 //
-// Results: 0 ok, 1 bad data, 2 block type 3 or an over-subscribed code set,
-// 3 out of memory. On failure the last partial window is not passed on.
+// Results as in inflate.h. On failure the last partial window is not passed on.
 #include "engine/methods/inflate.h"
 
 #include <algorithm>
@@ -21,7 +20,7 @@
 #include <cstring>
 #include <optional>
 
-#include "engine/methods/inflate_internal.h"
+#include "engine/methods/inflate_codes.h"
 #include "engine/output_stream.h"
 
 namespace {

@@ -14,3 +14,7 @@ MethodResult inflate(EngineState& s);
 // Forgets the cached fixed-block tables (end of every engine run); the next
 // fixed block builds them again.
 void release_fixed_tables(EngineState& s);
+
+// Passes the full window on; inflate does not stop on write failures (member
+// extraction reads disk_full_state afterwards). For the code decoder.
+void inflate_flush_window(EngineState& s, unsigned count);

@@ -24,7 +24,7 @@
 #include <bit>
 #include <cstring>
 
-#include "engine/methods/inflate_internal.h"
+#include "engine/methods/inflate_codes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

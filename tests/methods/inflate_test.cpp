@@ -4,7 +4,7 @@
 
 #include <numeric>
 
-#include "engine/methods/inflate_internal.h"
+#include "engine/methods/inflate_codes.h"
 #include "methods/inflate_harness.h"
 
 namespace {

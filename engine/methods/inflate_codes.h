@@ -1,5 +1,6 @@
-// Inflate's internals shared by its two source files: the bit input over the
-// engine's byte reader, the length/distance tables, and the block decoder.
+// Inflate's code decoder (inflate_codes.cpp) and what inflate.cpp shares with
+// it: the bit input over the engine's byte reader, the length/distance
+// tables, and the decoding of one block's codes.
 //
 // Bit input. The accumulator is 64 bits wide, next stream bit lowest. Block
 // headers, stored blocks and the careful path of the code decoder refill it a
@@ -16,6 +17,7 @@
 
 #include "engine/input.h"
 #include "engine/methods/decode_table.h"
+#include "engine/methods/inflate.h"
 
 // Bytes read past the end of the member's compressed data after which the
 // stream counts as truncated. A complete stream never reads past its end (the
@@ -72,10 +74,6 @@ inline void inflate_drop_bits(EngineState& s, unsigned n) {
   s.inflate.inflate_bits >>= n;
   s.inflate.inflate_bit_count -= n;
 }
-
-// Passes the full window on; inflate does not stop on write failures (member
-// extraction reads disk_full_state afterwards).
-void inflate_flush_window(EngineState& s, unsigned count);
 
 // Decodes one block's literal/length and distance codes up to its
 // end-of-block code from its packed tables (both paths). Returns ok or
