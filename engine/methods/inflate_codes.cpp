@@ -210,38 +210,40 @@ bool careful_entry(CarefulBits<Wide>& in, const std::uint32_t* table, unsigned b
   return static_cast<std::int32_t>(entry) < 0;
 }
 
-// One symbol through the careful path. Returns 1 on end of block, 0 to go on,
-// -1 on bad data.
+// What one step of the code decoder came to.
+enum class Step { more, end_of_block, bad_data };
+
+// One symbol through the careful path.
 template <bool Wide>
-int decode_one_careful(EngineState& s, const InflatePackedTables& tables) {
+Step decode_one_careful(EngineState& s, const InflatePackedTables& tables) {
   InflateState& st = s.inflate;
   CarefulBits<Wide> in{s};
   in.start();
   std::uint32_t e = 0;
-  if (!careful_entry(in, tables.literal.data(), tables.literal_bits, e)) return -1;
+  if (!careful_entry(in, tables.literal.data(), tables.literal_bits, e)) return Step::bad_data;
   if (packed_is_literal(e)) {
     inflate_drop_bits(s, e & 0xFF);
     put_literal(s, static_cast<std::uint8_t>(e >> 16));
-    return 0;
+    return Step::more;
   }
   if (e & PACKED_SPECIAL) {
-    if (!(e & PACKED_END)) return -1;
+    if (!(e & PACKED_END)) return Step::bad_data;
     inflate_drop_bits(s, e & 0xFF);
-    return 1;
+    return Step::end_of_block;
   }
   // A length's code and extra bits, then a distance's, each in one step.
-  if (!in.need(e & 0xFF)) return -1;
+  if (!in.need(e & 0xFF)) return Step::bad_data;
   const unsigned length = packed_value(e, st.inflate_bits);
   inflate_drop_bits(s, e & 0xFF);
 
-  if (!careful_entry(in, tables.distance.data(), tables.distance_bits, e)) return -1;
-  if (e & PACKED_SPECIAL) return -1;  // invalid, or no distance codes in the block
-  if (!in.need(e & 0xFF)) return -1;
+  if (!careful_entry(in, tables.distance.data(), tables.distance_bits, e)) return Step::bad_data;
+  if (e & PACKED_SPECIAL) return Step::bad_data;  // invalid, or no distance codes in the block
+  if (!in.need(e & 0xFF)) return Step::bad_data;
   const unsigned distance = packed_value(e, st.inflate_bits);
   inflate_drop_bits(s, e & 0xFF);
 
   st.window_pos = copy_match_wrapping(s, st.window_pos, distance, length);
-  return 0;
+  return Step::more;
 }
 
 // Careful path over linked tables: finds the entry of the next code in
@@ -261,38 +263,37 @@ const DecodeEntry* decode_chained(EngineState& s, const DecodeEntry* table, unsi
   return e;
 }
 
-// One symbol through the careful path over linked tables. Returns 1 on end of
-// block, 0 to go on, -1 on bad data.
-int decode_one_chained(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
+// One symbol through the careful path over linked tables.
+Step decode_one_chained(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
                        const DecodeEntry* distance_table, unsigned distance_bits) {
   InflateState& st = s.inflate;
   const DecodeEntry* e = decode_chained(s, literal_table, literal_bits);
-  if (e == nullptr) return -1;
+  if (e == nullptr) return Step::bad_data;
   if (e->op == OP_LITERAL) {
     put_literal(s, static_cast<std::uint8_t>(e->value));
-    return 0;
+    return Step::more;
   }
-  if (e->op == OP_END_OF_BLOCK) return 1;
+  if (e->op == OP_END_OF_BLOCK) return Step::end_of_block;
 
-  if (!inflate_need_bits(s, e->op)) return -1;
+  if (!inflate_need_bits(s, e->op)) return Step::bad_data;
   const unsigned length = e->value + inflate_peek_bits(s, e->op);
   inflate_drop_bits(s, e->op);
 
-  if (distance_table == nullptr) return -1;  // a match in a block without distance codes
+  if (distance_table == nullptr) return Step::bad_data;  // a match in a block without distance codes
   e = decode_chained(s, distance_table, distance_bits);
-  if (e == nullptr) return -1;
-  if (!inflate_need_bits(s, e->op)) return -1;
+  if (e == nullptr) return Step::bad_data;
+  if (!inflate_need_bits(s, e->op)) return Step::bad_data;
   const unsigned distance = e->value + inflate_peek_bits(s, e->op);
   inflate_drop_bits(s, e->op);
 
   st.window_pos = copy_match_wrapping(s, st.window_pos, distance, length);
-  return 0;
+  return Step::more;
 }
 
 // Runs rounds of the fast path from the state's position until the input or
-// the window is near its end, or the block ends. Returns 0 to go on with the
-// careful path, 1 at the end of the block, -1 on bad data.
-[[gnu::always_inline]] inline int decode_fast(EngineState& s, const InflatePackedTables& fast,
+// the window is near its end, or the block ends: Step::more means the careful
+// path goes on.
+[[gnu::always_inline]] inline Step decode_fast(EngineState& s, const InflatePackedTables& fast,
                                               long input_avail) {
   InflateState& st = s.inflate;
   std::uint8_t* const window = s.out.output_window.data();
@@ -306,7 +307,7 @@ int decode_one_chained(EngineState& s, const DecodeEntry* literal_table, unsigne
   std::uint8_t* const out_last = window + window_fast_limit;
   std::uint64_t bits = st.inflate_bits;
   unsigned count = st.inflate_bit_count;
-  int status = 0;  // 0 go on, 1 end of block, -1 bad data
+  Step status = Step::more;
 
   // The one refill rule: each round starts with the accumulator refilled
   // to 56+ bits by one unaligned load, which never reaches past the
@@ -362,7 +363,7 @@ int decode_one_chained(EngineState& s, const DecodeEntry* literal_table, unsigne
         continue;
       }
       if (e & PACKED_SPECIAL) {
-        status = (e & PACKED_END) ? 1 : -1;
+        status = (e & PACKED_END) ? Step::end_of_block : Step::bad_data;
         consume(e);
         break;
       }
@@ -378,7 +379,7 @@ int decode_one_chained(EngineState& s, const DecodeEntry* literal_table, unsigne
         e = dist[(e >> 16) + (bits & ((std::uint64_t{1} << ((e >> 8) & 0xF)) - 1))];
       }
       if (e & PACKED_SPECIAL) {
-        status = -1;
+        status = Step::bad_data;
         break;
       }
     }
@@ -422,19 +423,19 @@ int decode_one_chained(EngineState& s, const DecodeEntry* literal_table, unsigne
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 // The same loop built for processors with BMI2, whose shifts and bit-field
 // extraction take a register count without the CL dance: chosen at run time.
-__attribute__((target("bmi2"))) int decode_fast_bmi2(EngineState& s, const InflatePackedTables& fast,
+__attribute__((target("bmi2"))) Step decode_fast_bmi2(EngineState& s, const InflatePackedTables& fast,
                                                      long input_avail) {
   return decode_fast(s, fast, input_avail);
 }
-int decode_fast_plain(EngineState& s, const InflatePackedTables& fast, long input_avail) {
+Step decode_fast_plain(EngineState& s, const InflatePackedTables& fast, long input_avail) {
   return decode_fast(s, fast, input_avail);
 }
-int decode_fast_dispatch(EngineState& s, const InflatePackedTables& fast, long input_avail) {
+Step decode_fast_dispatch(EngineState& s, const InflatePackedTables& fast, long input_avail) {
   static const bool bmi2 = __builtin_cpu_supports("bmi2");
   return bmi2 ? decode_fast_bmi2(s, fast, input_avail) : decode_fast_plain(s, fast, input_avail);
 }
 #else
-int decode_fast_dispatch(EngineState& s, const InflatePackedTables& fast, long input_avail) {
+Step decode_fast_dispatch(EngineState& s, const InflatePackedTables& fast, long input_avail) {
   return decode_fast(s, fast, input_avail);
 }
 #endif
@@ -445,7 +446,7 @@ MethodResult decode_block_codes(EngineState& s, const InflatePackedTables& table
   InflateState& st = s.inflate;
   for (;;) {
     const long input_avail = std::min(s.in.input_left, s.in.compressed_left);
-    int step;
+    Step step;
     if (input_avail >= 8 && st.window_pos <= window_fast_limit) {
       step = decode_fast_dispatch(s, tables, input_avail);
     } else if (input_avail >= 8) {
@@ -453,8 +454,8 @@ MethodResult decode_block_codes(EngineState& s, const InflatePackedTables& table
     } else {
       step = decode_one_careful<false>(s, tables);
     }
-    if (step == 1) return MethodResult::ok;
-    if (step < 0) return MethodResult::bad_data;
+    if (step == Step::end_of_block) return MethodResult::ok;
+    if (step == Step::bad_data) return MethodResult::bad_data;
   }
 }
 
@@ -463,8 +464,8 @@ MethodResult decode_block_codes_chained(EngineState& s, const DecodeEntry* liter
   // Without literal/length codes there is not even an end of block.
   if (literal_table == nullptr) return MethodResult::bad_data;
   for (;;) {
-    const int step = decode_one_chained(s, literal_table, literal_bits, distance_table, distance_bits);
-    if (step == 1) return MethodResult::ok;
-    if (step < 0) return MethodResult::bad_data;
+    const Step step = decode_one_chained(s, literal_table, literal_bits, distance_table, distance_bits);
+    if (step == Step::end_of_block) return MethodResult::ok;
+    if (step == Step::bad_data) return MethodResult::bad_data;
   }
 }
