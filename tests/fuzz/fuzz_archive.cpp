@@ -89,11 +89,13 @@ int least_result(const std::uint8_t* data, std::size_t size) {
       least = 1;
     const bool descriptor = (en.flags & 8) != 0;
     const bool same_compressed = descriptor || le32(data + l + 18) == en.compressed_size;
-    // Compressed sizes the two headers state (zip64 markers aside, whose
-    // values are in blocks this check does not read) must agree.
+    // Compressed sizes the two headers state must agree. Not checked where a
+    // zip64 marker stands in either local size (the local block then holds
+    // both) or in the central one: those values are in blocks not read here.
     const std::uint32_t local_compressed = le32(data + l + 18);
+    const bool local_marked = local_compressed == 0xFFFFFFFFu || le32(data + l + 22) == 0xFFFFFFFFu;
     const bool local_descriptor = (le16(data + l + 6) & 8) != 0;
-    if (!label && !local_descriptor && local_compressed != 0xFFFFFFFFu && en.compressed_size != 0xFFFFFFFFu &&
+    if (!label && !local_descriptor && !local_marked && en.compressed_size != 0xFFFFFFFFu &&
         local_compressed != en.compressed_size)
       least = 1;
     if (en.method == 0 && (en.flags & 1) == 0 && same_compressed && en.uncompressed_size != en.compressed_size)
