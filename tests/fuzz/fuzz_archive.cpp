@@ -98,7 +98,10 @@ int least_result(const std::uint8_t* data, std::size_t size) {
     if (!label && !local_descriptor && !local_marked && en.compressed_size != 0xFFFFFFFFu &&
         local_compressed != en.compressed_size)
       least = 1;
-    if (en.method == 0 && (en.flags & 1) == 0 && same_compressed && en.uncompressed_size != en.compressed_size)
+    // A stored member's sizes must agree: when both headers say stored (the
+    // data is decoded by the local header's method).
+    const bool stored = en.method == 0 && le16(data + l + 8) == 0;
+    if (stored && (en.flags & 1) == 0 && same_compressed && en.uncompressed_size != en.compressed_size)
       least = 1;
   }
   return least;
