@@ -73,12 +73,18 @@ bool is_signature(const std::array<std::uint8_t, 4>& bytes, const std::uint8_t (
   return std::memcmp(bytes.data(), sig, 4) == 0;
 }
 
-// The backup of an installer file: the character after the path's first '.'
-// becomes '0' (STANDARD.VPA -> STANDARD.0PA); without a '.', the last
-// character does (DIALDIR -> DIALDI0).
+// The backup of an installer file: the character after the first '.' of the
+// file's name becomes '0' (STANDARD.VPA -> STANDARD.0PA); without a '.', the
+// name's last character does (DIALDIR -> DIALDI0).
 void backup_name(const char* path, char* out, std::size_t size) {
   std::snprintf(out, size, "%s", path);
-  char* dot = std::strchr(out, '.');
+  // The first '.' of the file's own name: one in a directory name (C:\VOK.2\)
+  // would put the backup in another directory, or nowhere, while the user is
+  // told it is beside the file.
+  char* name = out;
+  for (char* p = out; *p != '\0'; ++p)
+    if (*p == '/' || *p == '\\' || *p == ':') name = p + 1;
+  char* dot = std::strchr(name, '.');
   const std::size_t len = std::strlen(out);
   if (dot != nullptr) {
     if (dot[1] == '\0') {
@@ -89,7 +95,7 @@ void backup_name(const char* path, char* out, std::size_t size) {
     } else {
       dot[1] = '0';
     }
-  } else if (len > 0) {
+  } else if (*name != '\0') {
     out[len - 1] = '0';
   }
 }

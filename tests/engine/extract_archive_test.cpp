@@ -226,15 +226,22 @@ TEST(InstallerQuestions, PerFileQuestionAndBackupNames) {
   EXPECT_EQ(declined.s->member.answer[0], 'n');
 }
 
-// A '.' in the directory part: the backup name changes the character after it.
+// A '.' in the directory part leaves the directory alone: the backup goes
+// beside the file, as the user is told (it once went to "v1.0", which did
+// not exist, so the backup was lost while reported as made).
 TEST(InstallerQuestions, DotInDirectoryPart) {
-  InstallerRun r("v1.5");
-  r.hooks.answers = {1};
-  EXPECT_EQ(r.extract("OPTIONS/STANDARD.VPA"), ok);
-  ASSERT_EQ(r.hooks.copies.size(), 1u);
-  std::string expected = r.target + "/STANDARD.VPA";
-  expected[expected.find('.') + 1] = '0';
-  EXPECT_EQ(r.hooks.copies[0].second, expected);
+  for (const char* directory : {"v1.5", "v1.5/sub.dir"}) {
+    InstallerRun r(directory);
+    r.hooks.answers = {1, 1};
+    EXPECT_EQ(r.extract("OPTIONS/STANDARD.VPA"), ok) << directory;
+    EXPECT_EQ(r.extract("OPTIONS/DIALDIR"), ok) << directory;
+    ASSERT_EQ(r.hooks.copies.size(), 2u) << directory;
+    EXPECT_EQ(r.hooks.copies[0].second, r.target + "/STANDARD.0PA") << directory;
+    EXPECT_EQ(r.file("STANDARD.0PA"), "old STANDARD.VPA") << directory;
+    EXPECT_EQ(r.hooks.copies[1].second, r.target + "/DIALDI0") << directory;
+    EXPECT_EQ(r.file("DIALDI0"), "old DIALDIR") << directory;
+    EXPECT_FALSE(fs::exists(r.dir / "v1.0")) << directory;
+  }
 }
 
 TEST(InstallerQuestions, OverwriteAllAsksNothing) {
