@@ -5,8 +5,9 @@
 // fixed (the standard's fixed codes, whose tables are built at the first fixed
 // block of an engine run and cached until release_fixed_tables) or dynamic
 // (code lengths sent in the block, coded with a code-length code). Output goes
-// into the engine's 32 KiB output_window, which is handed to flush_output
-// every time it fills and once more, partially, after the last block.
+// into inflate's output area (inflate_output.h), which hands it to
+// flush_output 32768 bytes at a time, as a 32 KiB window fills, and once more,
+// partially, after the last block.
 //
 // The code-decoding loop lives in inflate_codes.cpp; the bit input and the
 // tables in inflate_codes.h. This file keeps the block headers, which are
@@ -21,7 +22,7 @@
 #include <optional>
 
 #include "engine/methods/inflate_codes.h"
-#include "engine/output_stream.h"
+#include "engine/methods/inflate_output.h"
 
 namespace {
 
@@ -44,38 +45,35 @@ MethodResult copy_stored_block(EngineState& s) {
   if (!read_field(s, 16, length) || !read_field(s, 16, complement)) return MethodResult::bad_data;
   if (length != (~complement & 0xFFFFu)) return MethodResult::bad_data;
 
-  std::uint8_t* const window = s.out.output_window.data();
   while (length > 0) {
-    unsigned pos = st.window_pos;
+    std::uint8_t* const dst = st.area.data() + st.area_pos;
     if (st.inflate_bit_count == 0) {
       // Accumulator drained: whatever it holds above its count is look-ahead of
       // the bytes at input_pos, which are copied straight from the buffer.
       st.inflate_bits = 0;
       long run = std::min<long>({static_cast<long>(length), s.in.input_left, s.in.compressed_left,
-                                 static_cast<long>(output_window_size - pos)});
+                                 static_cast<long>(inflate_output_room(st))});
       if (run > 0) {
-        std::memcpy(window + pos, s.in.input_pos, static_cast<std::size_t>(run));
+        std::memcpy(dst, s.in.input_pos, static_cast<std::size_t>(run));
         s.in.input_pos += run;
         s.in.input_left -= run;
         s.in.compressed_left -= run;
         length -= static_cast<unsigned>(run);
-        pos += static_cast<unsigned>(run);
+        st.area_pos += static_cast<unsigned>(run);
       } else {
         unsigned byte = 0;
         if (!read_field(s, 8, byte)) return MethodResult::bad_data;
-        window[pos++] = static_cast<std::uint8_t>(byte);
+        *dst = static_cast<std::uint8_t>(byte);
+        ++st.area_pos;
         --length;
       }
     } else {
-      window[pos++] = static_cast<std::uint8_t>(st.inflate_bits);
+      *dst = static_cast<std::uint8_t>(st.inflate_bits);
       inflate_drop_bits(s, 8);
+      ++st.area_pos;
       --length;
     }
-    if (pos == output_window_size) {
-      inflate_flush_window(s, output_window_size);
-      pos = 0;
-    }
-    st.window_pos = pos;
+    inflate_output_settle(s);
   }
   return MethodResult::ok;
 }
@@ -237,21 +235,20 @@ MethodResult decode_block(EngineState& s, bool& last) {
 
 }  // namespace
 
-void inflate_flush_window(EngineState& s, unsigned count) {
-  (void)flush_output(s, s.out.output_window.data(), count, 0);
-}
-
 MethodResult inflate(EngineState& s) {
   InflateState& st = s.inflate;
-  st.window_pos = 0;
   st.inflate_bits = 0;
   st.inflate_bit_count = 0;
+  inflate_output_start(s);
   bool last = false;
   do {
-    MethodResult r = decode_block(s, last);
-    if (r != MethodResult::ok) return r;
+    const MethodResult r = decode_block(s, last);
+    if (r != MethodResult::ok) {
+      inflate_output_finish(s, false);
+      return r;
+    }
   } while (!last);
-  inflate_flush_window(s, st.window_pos);
+  inflate_output_finish(s, true);
   return MethodResult::ok;
 }
 

@@ -1,6 +1,7 @@
 // Inflate (zip method 8): decodes one deflate stream from the member's
-// compressed data (read_byte) into output_window, handing full windows and
-// the final partial one to flush_output.
+// compressed data (read_byte), handing its output to flush_output in runs of
+// 32768 bytes and a final partial one; output_window is left holding the last
+// 32 KiB as a 32 KiB ring would, for the next member's matches.
 #pragma once
 
 #include "engine/engine_state.h"
@@ -14,7 +15,3 @@ MethodResult inflate(EngineState& s);
 // Forgets the cached fixed-block tables (end of every engine run); the next
 // fixed block builds them again.
 void release_fixed_tables(EngineState& s);
-
-// Passes the full window on; inflate does not stop on write failures (member
-// extraction reads disk_full_state afterwards). For the code decoder.
-void inflate_flush_window(EngineState& s, unsigned count);

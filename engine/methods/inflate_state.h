@@ -25,6 +25,19 @@ struct InflatePackedTables {
   unsigned distance_bits = 0;
 };
 
+// Inflate's output area: the 32 KiB of history a match may reach, then room
+// for the member's new output, then a margin. New output goes in flat, so a
+// match's source never wraps, and the fast path's copies may write a little
+// past a match's end (those bytes are output not yet produced). Runs of 32768
+// bytes are passed on as they fill, exactly where a 32 KiB ring would pass its
+// full window on; when the room is used up, the last 32 KiB slide down to the
+// front. At the member's end the last 32 KiB are written into output_window
+// as the ring would hold them, so the next member finds the same bytes there.
+inline constexpr unsigned inflate_history = 32768;
+inline constexpr unsigned inflate_room = 4 * 32768;
+inline constexpr unsigned inflate_copy_margin = 64;  // a fast copy may write this far past a match
+inline constexpr unsigned inflate_area_size = inflate_history + inflate_room + 258 + inflate_copy_margin;
+
 struct InflateState {
   // Bit accumulator, next stream bit lowest. Bits above inflate_bit_count are
   // either zero or already the stream's next bits (a wide refill may load
@@ -32,7 +45,15 @@ struct InflateState {
   // Written by the block decoders when a block (or a dynamic header) ends.
   std::uint64_t inflate_bits = 0;
   unsigned inflate_bit_count = 0;  // valid bits in inflate_bits
-  unsigned window_pos = 0;         // next write position in output_window, 0..32767
+  // Where the member's output ends in output_window's ring, 0..32767: set
+  // when the member ends (the output itself goes to `area` on the way).
+  unsigned window_pos = 0;
+
+  std::array<std::uint8_t, inflate_area_size> area{};
+  unsigned area_pos = 0;          // next write position in area
+  unsigned area_passed = 0;       // bytes before this position have gone to flush_output
+  unsigned area_valid = 0;        // lowest position holding the member's output or its history
+  std::uint64_t area_dropped = 0; // member output slid out of area's front
 
   bool fixed_built = false;            // fixed_tables hold the fixed codes: set at the first fixed
                                        // block of a run, cleared by release_fixed_tables

@@ -163,10 +163,9 @@ TEST(InflateFixed, SourceAboveWindowPosCopiesInPieces) {
   }
 }
 
-// Once the window has been passed on, the bytes ahead of the window
-// position are the previous window's, and a match of distance near 32768
-// reads them. A copy must therefore write exactly its length: a wide copy
-// that spills past its end would overwrite bytes a later match still needs.
+// A match of distance near 32768 reads the bytes that lie 32 KiB back, just
+// past where a ring's position would be. A wide copy that spills past its end
+// must never land on bytes a later match still needs.
 TEST(InflateFixed, CopiesNeverSpillOntoThePreviousWindow) {
   Code lit = fixed_literal_code(), dist = fixed_distance_code();
   const Bytes head = pattern(40000, 5);
@@ -536,6 +535,170 @@ TEST(InflateOutput, CrcCoversEveryWindow) {
     for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
   }
   EXPECT_EQ(got.crc, ~crc);
+}
+
+// ---- the window between members ---------------------------------------------
+
+// What a 32 KiB ring gives: every member starts at the ring's position 0, a
+// match reads the ring `distance` back, whatever it holds there (a reach
+// before the member's first byte finds what earlier members or methods left).
+struct RingModel {
+  Bytes ring = pattern(32768, 77);
+  unsigned pos = 0;
+  Bytes out;
+  void start() {
+    pos = 0;
+    out.clear();
+  }
+  void literal(std::uint8_t b) {
+    ring[pos] = b;
+    out.push_back(b);
+    pos = (pos + 1) & 32767;
+  }
+  void match(unsigned length, unsigned distance) {
+    for (unsigned i = 0; i < length; ++i) literal(ring[(pos - distance) & 32767]);
+  }
+};
+
+// Symbols of one member, written as fixed blocks and played on the model.
+struct MemberWriter {
+  BitWriter w;
+  RingModel& model;
+  Code lit = fixed_literal_code(), dist = fixed_distance_code();
+  explicit MemberWriter(RingModel& m) : model(m) {
+    model.start();
+    w.bits(0, 1).bits(1, 2);
+  }
+  MemberWriter& literals(const Bytes& bytes) {
+    for (auto b : bytes) {
+      lit.put(w, b);
+      model.literal(b);
+    }
+    return *this;
+  }
+  MemberWriter& match(unsigned length, unsigned distance) {
+    put_match(w, lit, dist, length, distance);
+    model.match(length, distance);
+    return *this;
+  }
+  MemberWriter& stored(const Bytes& bytes) {  // ends the fixed block, starts another after it
+    lit.put(w, 256);
+    for (std::size_t at = 0; at < bytes.size(); at += 65535) {
+      const Bytes part(bytes.begin() + static_cast<long>(at),
+                       bytes.begin() + static_cast<long>(std::min(bytes.size(), at + 65535)));
+      put_stored(w, false, part);
+      for (auto b : part) model.literal(b);
+    }
+    w.bits(0, 1).bits(1, 2);
+    return *this;
+  }
+  Bytes finish() {
+    lit.put(w, 256);
+    put_stored(w, true, {});
+    return w.finish();
+  }
+};
+
+// Matches that reach before the member's first byte read what output_window
+// holds, as a ring would; after every member, successful or not, the window
+// holds what the ring would, so the next member reads the same bytes. Long
+// members pass the 32 KiB mark many times; short ones end in the careful
+// path, whose reach must load the same history.
+TEST(InflateBetweenMembers, WindowActsAsTheRingAcrossMembers) {
+  RingModel model;
+  Runner r;
+  std::copy(model.ring.begin(), model.ring.end(), r.state().out.output_window.begin());
+  auto check = [&](const Bytes& stream, MethodResult want, const char* name) {
+    RunResult got = r.run(stream);
+    EXPECT_EQ(got.result, want) << name;
+    if (want == MethodResult::ok) {
+      EXPECT_EQ(got.output, model.out) << name;
+    } else {
+      // Only whole 32 KiB runs were passed on before the failure.
+      EXPECT_EQ(got.output, Bytes(model.out.begin(), model.out.begin() + static_cast<long>(model.out.size() / 32768 * 32768)))
+          << name;
+    }
+    EXPECT_EQ(r.state().inflate.window_pos, model.pos) << name;
+    EXPECT_TRUE(std::equal(model.ring.begin(), model.ring.end(), r.state().out.output_window.begin())) << name;
+  };
+  {
+    MemberWriter m(model);
+    m.match(258, 32768).match(40, 100).literals(pattern(50, 3)).match(30, 32768);
+    m.stored(pattern(200000, 4)).match(258, 32768).match(258, 1).literals(pattern(20, 5));
+    check(m.finish(), MethodResult::ok, "long member reaching before its start");
+  }
+  {
+    MemberWriter m(model);
+    m.match(258, 32768).match(10, 5).literals(pattern(100, 6)).match(3, 32000);
+    check(m.finish(), MethodResult::ok, "member reaching into the last one's output");
+  }
+  {
+    MemberWriter m(model);
+    m.literals(pattern(1000, 7)).stored(pattern(70000, 8)).match(100, 30000);
+    check(m.finish(), MethodResult::ok, "member of 71100 bytes");
+  }
+  {
+    // A failing member: literals and a stored part, then an invalid distance.
+    model.start();
+    BitWriter w;
+    Code lit = fixed_literal_code();
+    const Bytes part = pattern(40000, 9);
+    put_stored(w, false, part);
+    for (auto b : part) model.literal(b);
+    w.bits(1, 1).bits(1, 2);
+    for (auto b : pattern(300, 10)) {
+      lit.put(w, b);
+      model.literal(b);
+    }
+    lit.put(w, 257);
+    w.code(30, 5);  // distance symbol 30: invalid
+    for (int i = 0; i < 16; ++i) lit.put(w, 'x');
+    check(w.finish(), MethodResult::bad_data, "failing member");
+  }
+  {
+    // Short: decoded by the careful path alone.
+    MemberWriter m(model);
+    m.match(100, 32768).match(5, 3);
+    check(m.finish(), MethodResult::ok, "short member after the failure");
+  }
+}
+
+// Many matches of every kind over several hundred KiB: passed on in 32 KiB
+// runs and slid within the output area, the output stays the model's.
+TEST(InflateBetweenMembers, LongMixedMembers) {
+  RingModel model;
+  Runner r;
+  std::copy(model.ring.begin(), model.ring.end(), r.state().out.output_window.begin());
+  std::uint32_t x = 99;
+  auto next = [&](unsigned n) { return ((x = x * 1664525u + 1013904223u) >> 8) % n; };
+  for (int member = 0; member < 3; ++member) {
+    MemberWriter m(model);
+    while (model.out.size() < 600000) {
+      switch (next(6)) {
+        case 0:
+          m.literals(pattern(1 + next(20), x));
+          break;
+        case 1:
+          m.match(3 + next(256), 1 + next(32768));
+          break;
+        case 2:
+          m.match(3 + next(30), 1 + next(8));
+          break;
+        case 3:
+          m.match(3 + next(60), 8 + next(40));
+          break;
+        case 4:
+          m.match(258, 1 + next(32768));
+          break;
+        default:
+          m.match(3 + next(14), 16 + next(2000));
+      }
+    }
+    RunResult got = r.run(m.finish());
+    EXPECT_EQ(got.result, MethodResult::ok) << member;
+    EXPECT_EQ(got.output, model.out) << member;
+    EXPECT_TRUE(std::equal(model.ring.begin(), model.ring.end(), r.state().out.output_window.begin())) << member;
+  }
 }
 
 }  // namespace
