@@ -10,7 +10,7 @@
 // partially, after the last block.
 //
 // The code-decoding loop lives in inflate_codes.cpp; the bit input and the
-// tables in inflate_codes.h. This file keeps the block headers, which are
+// tables in inflate_codes.h; the output area in inflate_output.h. This file keeps the block headers, which are
 // rare enough to read through the state's accumulator directly.
 //
 // Results as in inflate.h. On failure the last partial window is not passed on.
