@@ -10,8 +10,9 @@
 // partially, after the last block.
 //
 // The code-decoding loop lives in inflate_codes.cpp; the bit input and the
-// tables in inflate_codes.h; the output area in inflate_output.h. This file keeps the block headers, which are
-// rare enough to read through the state's accumulator directly.
+// tables in inflate_codes.h; the output area in inflate_output.h. This file
+// keeps the block headers, which are rare enough to read through the state's
+// accumulator directly.
 //
 // Results as in inflate.h. On failure the last partial window is not passed on.
 #include "engine/methods/inflate.h"
@@ -86,7 +87,7 @@ MethodResult decode_fixed_block(EngineState& s) {
     for (unsigned i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
     t.literal_bits = 7;
     MethodResult r = build_packed_table(s, std::span(lengths.data(), 288), 257, inflate_length_base,
-                               inflate_length_extra, t.literal, t.literal_bits);
+                                        inflate_length_extra, t.literal, t.literal_bits);
     // The fixed codes are complete and fit (128 entries and a few small
     // sub-tables): anything else is a broken build.
     if (r != MethodResult::ok) return MethodResult::no_memory;
@@ -98,7 +99,8 @@ MethodResult decode_fixed_block(EngineState& s) {
     if (r != MethodResult::incomplete_code) return MethodResult::no_memory;
     st.fixed_built = true;
   }
-  return decode_block_codes(s, st.fixed_tables) == MethodResult::ok ? MethodResult::ok : MethodResult::bad_data;
+  return decode_block_codes(s, st.fixed_tables) == MethodResult::ok ? MethodResult::ok
+                                                                    : MethodResult::bad_data;
 }
 
 // What a dynamic block's table result means: nothing to go on decoding, else
@@ -122,7 +124,7 @@ MethodResult decode_chained_block(EngineState& s, unsigned literal_count, unsign
   DecodeEntry* raw = nullptr;
   unsigned literal_bits = LITERAL_LOOKUP_BITS;
   MethodResult r = build_decode_table(s, std::span(lengths.data(), literal_count), 257, inflate_length_base,
-                             inflate_length_extra, raw, literal_bits);
+                                      inflate_length_extra, raw, literal_bits);
   DecodeTablePtr literal_table(raw);
   if (const auto verdict = code_set_verdict(s, r, true)) return *verdict;
 
@@ -203,7 +205,7 @@ MethodResult decode_dynamic_block(EngineState& s) {
   InflatePackedTables& t = st.block_tables;
   t.literal_bits = LITERAL_LOOKUP_BITS;
   MethodResult r = build_packed_table(s, std::span(lengths.data(), literal_count), 257, inflate_length_base,
-                             inflate_length_extra, t.literal, t.literal_bits);
+                                      inflate_length_extra, t.literal, t.literal_bits);
   if (r == MethodResult::table_too_large) return decode_chained_block(s, literal_count, distance_count);
   if (const auto verdict = code_set_verdict(s, r, true)) return *verdict;
 

@@ -180,7 +180,7 @@ const DecodeEntry* decode_chained(EngineState& s, const DecodeEntry* table, unsi
 
 // One symbol through the careful path over linked tables.
 Step decode_one_chained(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
-                       const DecodeEntry* distance_table, unsigned distance_bits) {
+                        const DecodeEntry* distance_table, unsigned distance_bits) {
   const DecodeEntry* e = decode_chained(s, literal_table, literal_bits);
   if (e == nullptr) return Step::bad_data;
   if (e->op == OP_LITERAL) {
@@ -208,7 +208,7 @@ Step decode_one_chained(EngineState& s, const DecodeEntry* literal_table, unsign
 // runs low, the output is due to be settled, or the block ends: Step::more
 // means the careful path goes on.
 [[gnu::always_inline]] inline Step decode_fast(EngineState& s, const InflatePackedTables& fast,
-                                              long input_avail) {
+                                               long input_avail) {
   InflateState& st = s.inflate;
   std::uint8_t* const area = st.area.data();
   const std::uint32_t* const lit = fast.literal.data();
@@ -327,7 +327,7 @@ Step decode_one_chained(EngineState& s, const DecodeEntry* literal_table, unsign
 // The same loop built for processors with BMI2, whose shifts and bit-field
 // extraction take a register count without the CL dance: chosen at run time.
 __attribute__((target("bmi2"))) Step decode_fast_bmi2(EngineState& s, const InflatePackedTables& fast,
-                                                     long input_avail) {
+                                                      long input_avail) {
   return decode_fast(s, fast, input_avail);
 }
 Step decode_fast_plain(EngineState& s, const InflatePackedTables& fast, long input_avail) {
@@ -356,8 +356,9 @@ MethodResult decode_block_codes(EngineState& s, const InflatePackedTables& table
   }
 }
 
-MethodResult decode_block_codes_chained(EngineState& s, const DecodeEntry* literal_table, unsigned literal_bits,
-                               const DecodeEntry* distance_table, unsigned distance_bits) {
+MethodResult decode_block_codes_chained(EngineState& s, const DecodeEntry* literal_table,
+                                        unsigned literal_bits, const DecodeEntry* distance_table,
+                                        unsigned distance_bits) {
   // Without literal/length codes there is not even an end of block.
   if (literal_table == nullptr) return MethodResult::bad_data;
   for (;;) {

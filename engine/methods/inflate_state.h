@@ -21,7 +21,7 @@ inline constexpr unsigned inflate_fast_distance_room = 1024;
 struct InflatePackedTables {
   std::array<std::uint32_t, inflate_fast_literal_room> literal{};
   std::array<std::uint32_t, inflate_fast_distance_room> distance{};
-  unsigned literal_bits = 0;   // first-level widths, as built
+  unsigned literal_bits = 0;  // first-level widths, as built
   unsigned distance_bits = 0;
 };
 
@@ -50,15 +50,15 @@ struct InflateState {
   unsigned window_pos = 0;
 
   std::array<std::uint8_t, inflate_area_size> area{};
-  unsigned area_pos = 0;          // next write position in area
-  unsigned area_passed = 0;       // bytes before this position have gone to flush_output
-  unsigned area_valid = 0;        // lowest position holding the member's output or its history
-  std::uint64_t area_dropped = 0; // member output slid out of area's front
+  unsigned area_pos = 0;           // next write position in area
+  unsigned area_passed = 0;        // bytes before this position have gone to flush_output
+  unsigned area_valid = 0;         // lowest position holding the member's output or its history
+  std::uint64_t area_dropped = 0;  // member output slid out of area's front
 
-  bool fixed_built = false;            // fixed_tables hold the fixed codes: set at the first fixed
-                                       // block of a run, cleared by release_fixed_tables
-  InflatePackedTables fixed_tables;    // the fixed codes (first levels 7 and 5 bits wide)
-  InflatePackedTables block_tables;    // the current dynamic block's codes
+  bool fixed_built = false;          // fixed_tables hold the fixed codes: set at the first fixed
+                                     // block of a run, cleared by release_fixed_tables
+  InflatePackedTables fixed_tables;  // the fixed codes (first levels 7 and 5 bits wide)
+  InflatePackedTables block_tables;  // the current dynamic block's codes
 
   // Literal/length then distance code lengths of a dynamic block, end to end.
   std::array<std::uint32_t, inflate_max_literal_lengths + inflate_max_distance_lengths> code_lengths{};
