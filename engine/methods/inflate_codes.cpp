@@ -39,6 +39,18 @@ namespace {
   return v;
 }
 
+// Copies Width-byte pieces from src to dst until dst reaches `end` (the last
+// piece may run past it).
+template <unsigned Width>
+[[gnu::always_inline]] inline void copy_pieces_to(std::uint8_t* dst, const std::uint8_t* src,
+                                                  const std::uint8_t* end) {
+  do {
+    std::memcpy(dst, src, Width);
+    dst += Width;
+    src += Width;
+  } while (dst < end);
+}
+
 // Copies a match of `length` bytes (3 to 258) from `distance` bytes back, in
 // pieces that read only bytes already written: each piece is at most
 // `distance` wide. The pieces may write up to 29 bytes past the match's end
@@ -46,33 +58,18 @@ namespace {
 // before it is passed on or reached by a match.
 [[gnu::always_inline]] inline void copy_match_fast(std::uint8_t* dst, unsigned length, unsigned distance) {
   const std::uint8_t* src = dst - distance;
-  std::uint8_t* const end = dst + length;
+  const std::uint8_t* const end = dst + length;
   if (distance >= 16) [[likely]] {
     std::memcpy(dst, src, 16);
     std::memcpy(dst + 16, src + 16, 16);
-    if (length > 32) [[unlikely]] {
-      dst += 32;
-      src += 32;
-      do {
-        std::memcpy(dst, src, 16);
-        dst += 16;
-        src += 16;
-      } while (dst < end);
-    }
+    if (length > 32) [[unlikely]]
+      copy_pieces_to<16>(dst + 32, src + 32, end);
   } else if (distance >= 8) {
     std::memcpy(dst, src, 8);
     std::memcpy(dst + 8, src + 8, 8);
     std::memcpy(dst + 16, src + 16, 8);
     std::memcpy(dst + 24, src + 24, 8);
-    if (length > 32) {
-      dst += 32;
-      src += 32;
-      do {
-        std::memcpy(dst, src, 8);
-        dst += 8;
-        src += 8;
-      } while (dst < end);
-    }
+    if (length > 32) copy_pieces_to<8>(dst + 32, src + 32, end);
   } else if (distance == 1) {
     const std::uint64_t run = *src * std::uint64_t{0x0101010101010101};
     do {
@@ -80,9 +77,7 @@ namespace {
       dst += 8;
     } while (dst < end);
   } else {
-    do {
-      *dst++ = *src++;
-    } while (dst < end);
+    copy_pieces_to<1>(dst, src, end);
   }
 }
 static_assert(inflate_copy_margin >= 32, "copy_match_fast writes up to 29 bytes past a match");
