@@ -46,7 +46,8 @@ bool read_raw_at(void* context, std::int64_t offset, std::uint8_t* buffer, unsig
 
 void restore_file_position(EngineState& s) {
   const InputState& in = s.in;
-  const std::int64_t data_end = in.buffer_file_offset + (in.input_pos - in.input_buffer.get()) + std::max(in.input_left, 0L);
+  const std::int64_t data_end =
+      in.buffer_file_offset + (in.input_pos - in.input_buffer.get()) + std::max(in.input_left, 0L);
   (void)sys::seek(s.archive.archive_fd.get(), data_end);
 }
 
@@ -209,7 +210,7 @@ EngineResult process_archive(EngineState& s, int last_chance) {
   // The end record (and in report mode the report header) must be there;
   // without it the first try is silent so that ".zip" can be tried.
   EngineResult result = report ? find_end_record(s, a.archive_length)
-                      : find_end_record(s, std::min(a.archive_length, end_search_length));
+                               : find_end_record(s, std::min(a.archive_length, end_search_length));
   if (result == ok) result = report ? report_header(s) : show_archive_comment(s);
   if (result > warning) {
     close_archive(s);
@@ -257,7 +258,8 @@ EngineResult process_archive(EngineState& s, int last_chance) {
   // they are refused here; the classic record's 32-bit fields never reach
   // the limit.
   std::uint64_t end_offset = 0;
-  if (__builtin_add_overflow(a.end.dir_offset, a.end.dir_size, &end_offset) || end_offset > stated_offset_limit) {
+  if (__builtin_add_overflow(a.end.dir_offset, a.end.dir_size, &end_offset) ||
+      end_offset > stated_offset_limit) {
     std::fprintf(stderr, "error [%s]:  central directory offset or size out of range\n  zipfile corrupt.\n",
                  name);
     close_archive(s);
@@ -315,7 +317,8 @@ EngineResult process_archive(EngineState& s, int last_chance) {
       close_archive(s);
       return r;
     }
-    if (!read_whole_block(s, a.signature.data(), 4) || !is_signature(a.signature.data(), a.central_signature)) {
+    if (!read_whole_block(s, a.signature.data(), 4) ||
+        !is_signature(a.signature.data(), a.central_signature)) {
       std::fprintf(stderr, "error [%s]:  start of central directory not found;\n  zipfile corrupt.\n%s", name,
                    advice_text);
       close_archive(s);

@@ -165,7 +165,8 @@ bool output_path_is_free(EngineState& s) {
       why = "that is the archive being read";
       break;
   }
-  std::fprintf(stderr, "error:  cannot create %s:  %s; member not extracted\n", PrintableName(path).c_str(), why);
+  std::fprintf(stderr, "error:  cannot create %s:  %s; member not extracted\n", PrintableName(path).c_str(),
+               why);
   return false;
 }
 
@@ -176,8 +177,8 @@ bool prepare_output(EngineState& s, EngineResult& result) {
   if (s.names.name_made_safe) result = worse(result, warning);
   if (r == map_created_directory || r == map_leave) return false;
   if (r == map_volume_label) {
-    std::fprintf(stderr, "   skipping: %-22s  %svolume label\n", PrintableName(s.member.member_name.data()).c_str(),
-                 o.volume_labels ? "hard disk " : "");
+    std::fprintf(stderr, "   skipping: %-22s  %svolume label\n",
+                 PrintableName(s.member.member_name.data()).c_str(), o.volume_labels ? "hard disk " : "");
     return false;
   }
   if (r > map_caution) {

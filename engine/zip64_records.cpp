@@ -36,7 +36,8 @@ bool zip64_parse_end_record(std::span<const std::uint8_t> bytes, Zip64EndRecord&
   return true;
 }
 
-bool zip64_find_records(std::int64_t end_record_offset, Zip64ReadAt read_at, void* context, Zip64Records& out) {
+bool zip64_find_records(std::int64_t end_record_offset, Zip64ReadAt read_at, void* context,
+                        Zip64Records& out) {
   using namespace zipfmt;
   constexpr auto locator_size = static_cast<std::int64_t>(zip64_locator_size);
   constexpr auto record_size = static_cast<std::int64_t>(zip64_end_record_size);
@@ -48,14 +49,13 @@ bool zip64_find_records(std::int64_t end_record_offset, Zip64ReadAt read_at, voi
     return false;
   out.locator_offset = locator_offset;
   const std::int64_t in_front = locator_offset - record_size;
-  const std::int64_t candidates[2] = {
-      out.locator.end_offset <= static_cast<std::uint64_t>(in_front) ? static_cast<std::int64_t>(out.locator.end_offset)
-                                                                      : -1,
-      in_front};
+  const std::int64_t candidates[2] = {out.locator.end_offset <= static_cast<std::uint64_t>(in_front)
+                                          ? static_cast<std::int64_t>(out.locator.end_offset)
+                                          : -1,
+                                      in_front};
   for (const std::int64_t at : candidates) {
     if (at < 0) continue;
-    if (read_at(context, at, b.data(), zip64_end_record_size) &&
-        zip64_parse_end_record(b, out.record)) {
+    if (read_at(context, at, b.data(), zip64_end_record_size) && zip64_parse_end_record(b, out.record)) {
       out.record_offset = at;
       return true;
     }

@@ -148,7 +148,7 @@ struct OpenLevel {
 // the length set is all zero.
 template <class Sink>
 MethodResult build_levels(EngineState& s, std::span<const std::uint32_t> lengths, unsigned& bits, Sink& sink,
-                 bool& built) {
+                          bool& built) {
   constexpr unsigned max_len = decode_max_code_length;
   const unsigned n = static_cast<unsigned>(lengths.size());
   built = false;
@@ -272,8 +272,8 @@ void release_decode_table(DecodeEntry* table) {
 }
 
 MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths, unsigned simple_count,
-                       const std::uint16_t* base, const std::uint16_t* extra, DecodeEntry*& table,
-                       unsigned& bits) {
+                                const std::uint16_t* base, const std::uint16_t* extra, DecodeEntry*& table,
+                                unsigned& bits) {
   ChainSink sink({simple_count, base, extra});
   bool built = false;
   const MethodResult r = build_levels(s, lengths, bits, sink, built);
@@ -282,8 +282,8 @@ MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> l
 }
 
 MethodResult build_packed_table(EngineState& s, std::span<const std::uint32_t> lengths, unsigned simple_count,
-                       const std::uint16_t* base, const std::uint16_t* extra, std::span<std::uint32_t> table,
-                       unsigned& bits) {
+                                const std::uint16_t* base, const std::uint16_t* extra,
+                                std::span<std::uint32_t> table, unsigned& bits) {
   PackedSink sink({simple_count, base, extra}, table);
   bool built = false;
   const MethodResult r = build_levels(s, lengths, bits, sink, built);

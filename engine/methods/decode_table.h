@@ -56,7 +56,8 @@ inline constexpr unsigned decode_max_symbols = 288;
 //   no_memory        nothing left allocated
 [[nodiscard]] MethodResult build_decode_table(EngineState& s, std::span<const std::uint32_t> lengths,
                                               unsigned simple_count, const std::uint16_t* base,
-                                              const std::uint16_t* extra, DecodeEntry*& table, unsigned& bits);
+                                              const std::uint16_t* extra, DecodeEntry*& table,
+                                              unsigned& bits);
 
 // Packed entries, one 32-bit word each, the levels of a table end to end in
 // one array (inflate's tables; both its paths walk them):

@@ -85,5 +85,6 @@ inline void inflate_drop_bits(EngineState& s, unsigned n) {
 // levels do not fit the packed arrays. Tables may be null (an all-zero code
 // set): meeting a code there is bad data.
 [[nodiscard]] MethodResult decode_block_codes_chained(EngineState& s, const DecodeEntry* literal_table,
-                                             unsigned literal_bits, const DecodeEntry* distance_table,
-                                             unsigned distance_bits);
+                                                      unsigned literal_bits,
+                                                      const DecodeEntry* distance_table,
+                                                      unsigned distance_bits);

@@ -10,7 +10,8 @@
 
 namespace sys {
 
-TestLink make_test_link(const std::string& target, const std::string& link, bool /*directory*/, std::string& why) {
+TestLink make_test_link(const std::string& target, const std::string& link, bool /*directory*/,
+                        std::string& why) {
   if (::symlink(target.c_str(), link.c_str()) == 0) return TestLink::made;
   why = std::string("symlink: ") + std::strerror(errno);
   return TestLink::failed;

@@ -1,7 +1,7 @@
 // Windows implementation of the engine's low-level file services, on the C
 // runtime's descriptors (binary mode throughout).
-#include "platform/sys_file.h"
 #include "platform/sys_fault.h"
+#include "platform/sys_file.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -59,8 +59,9 @@ bool is_same_file(int fd, const char* path) {
   constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   const WidePath wide(path);
   HANDLE named_handle =
-      wide.utf8() ? CreateFileW(wide.get(), 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
-                  : CreateFileA(path, 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      wide.utf8()
+          ? CreateFileW(wide.get(), 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+          : CreateFileA(path, 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named_handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION named{};
   const bool known = GetFileInformationByHandle(named_handle, &named) != 0;
@@ -83,7 +84,8 @@ int create_write(const char* path) {
 #endif
   constexpr int flags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY;
   const WidePath wide(path);
-  return wide.utf8() ? _wopen(wide.get(), flags, _S_IREAD | _S_IWRITE) : _open(path, flags, _S_IREAD | _S_IWRITE);
+  return wide.utf8() ? _wopen(wide.get(), flags, _S_IREAD | _S_IWRITE)
+                     : _open(path, flags, _S_IREAD | _S_IWRITE);
 }
 
 long read(int fd, void* buffer, unsigned count) {

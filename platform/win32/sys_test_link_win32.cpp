@@ -32,7 +32,8 @@ using UnixNameOf = char* (*)(const wchar_t*);
 UnixNameOf wine_unix_name_function() {
   const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
   if (kernel == nullptr) return nullptr;
-  return reinterpret_cast<UnixNameOf>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+  return reinterpret_cast<UnixNameOf>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
 }
 
 std::string unix_name(UnixNameOf unix_name_of, const std::wstring& path) {
@@ -49,7 +50,8 @@ bool start_unix(std::wstring command, std::string& why) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     why = "cannot start a Unix program under Wine (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
@@ -69,7 +71,8 @@ bool wait_for(const std::wstring& path, bool existing) {
 
 }  // namespace
 
-TestLink make_test_link(const std::string& target, const std::string& link, bool directory, std::string& why) {
+TestLink make_test_link(const std::string& target, const std::string& link, bool directory,
+                        std::string& why) {
   const std::wstring wide_target = wide_of(target);
   const std::wstring wide_link = wide_of(link);
   constexpr DWORD unprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE (developer mode)
@@ -84,8 +87,9 @@ TestLink make_test_link(const std::string& target, const std::string& link, bool
     return TestLink::failed;
   }
   if (!directory) {
-    why = "Wine shows a Unix link to a file as the file itself, and a dangling one as nothing: "
-          "no Windows program under Wine can see such a link";
+    why =
+        "Wine shows a Unix link to a file as the file itself, and a dangling one as nothing: "
+        "no Windows program under Wine can see such a link";
     return TestLink::invisible;
   }
   const std::string unix_target = unix_name(unix_name_of, wide_target);
@@ -94,7 +98,8 @@ TestLink make_test_link(const std::string& target, const std::string& link, bool
     why = "wine_get_unix_file_name has no Unix path for " + target + " or " + link;
     return TestLink::failed;
   }
-  if (!start_unix(L"Z:\\bin\\ln -s \"" + wide_of(unix_target) + L"\" \"" + wide_of(unix_link_name) + L"\"", why))
+  if (!start_unix(L"Z:\\bin\\ln -s \"" + wide_of(unix_target) + L"\" \"" + wide_of(unix_link_name) + L"\"",
+                  why))
     return TestLink::failed;
   if (wait_for(wide_link, true) && is_reparse_point(wide_link)) return TestLink::made;
   why = "Wine shows this Unix link to a directory without the reparse-point attribute";
