@@ -99,26 +99,6 @@ int extract_member(const MemberPlan& plan) {
   return run_engine(arguments);
 }
 
-const char* refusal_text(MemberRefusal refusal) {
-  switch (refusal) {
-    case MemberRefusal::none:
-      break;
-    case MemberRefusal::empty_name:
-      return "the archive holds a member without a name";
-    case MemberRefusal::name_has_backslash:
-      return "the name holds a backslash";
-    case MemberRefusal::pattern_too_long:
-      return "the name is longer than an engine argument";
-    case MemberRefusal::directory_too_long:
-      return "the target directory is longer than 259 characters";
-    case MemberRefusal::directory_too_long_for_argument:
-      return "the target directory is longer than an engine argument";
-    case MemberRefusal::name_not_acceptable:
-      return "the file system does not accept the name";
-  }
-  return "";
-}
-
 // Every listed member's pattern and target, before anything is extracted.
 // False when the table is incomplete (members past its end, a name cut to
 // fit it) or a member cannot be planned; nothing is extracted then.
@@ -140,7 +120,7 @@ bool plan_members(const InstallSettings& settings, std::vector<MemberPlan>& plan
     }
     if (refusal != MemberRefusal::none) {
       show_member_status(name);
-      trace("install: member %s cannot be installed: %s\n", name, refusal_text(refusal));
+      trace("install: member %s cannot be installed: %s\n", name, member_refusal_text(refusal));
       return false;
     }
   }

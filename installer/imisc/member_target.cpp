@@ -40,6 +40,26 @@ bool member_directory(PathText& out, const char* name, const char* folder) {
   return true;
 }
 
+const char* member_refusal_text(MemberRefusal refusal) {
+  switch (refusal) {
+    case MemberRefusal::none:
+      break;
+    case MemberRefusal::empty_name:
+      return "the archive holds a member without a name";
+    case MemberRefusal::name_has_backslash:
+      return "the name holds a backslash";
+    case MemberRefusal::pattern_too_long:
+      return "the name is longer than an engine argument";
+    case MemberRefusal::directory_too_long:
+      return "the target directory is longer than 259 characters";
+    case MemberRefusal::directory_too_long_for_argument:
+      return "the target directory is longer than an engine argument";
+    case MemberRefusal::name_not_acceptable:
+      return "the file system does not accept the name";
+  }
+  return "";
+}
+
 MemberRefusal member_pattern(ArgumentText& out, const char* name) {
   out[0] = '\0';
   if (name[0] == '\0') return MemberRefusal::empty_name;

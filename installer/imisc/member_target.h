@@ -71,6 +71,10 @@ enum class MemberRefusal {
   name_not_acceptable,              // the target's file system refuses the file's name (Windows: * ? " < > |)
 };
 
+// Why a member is refused, as the installer reports it (English, no
+// trailing full stop).
+[[nodiscard]] const char* member_refusal_text(MemberRefusal refusal);
+
 // What the worker hands the engine for one member.
 struct MemberPlan {
   ArgumentText pattern{};  // matches the member's name and no other
