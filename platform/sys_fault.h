@@ -17,8 +17,9 @@ enum class Fault : int {
   short_write,        // write stores half of the bytes it is given and says so
   full_disk,          // write stores nothing (ENOSPC)
   failed_text_write,  // a stream open_text opens for writing is created but takes no data
+  failed_copy,        // copy_file fails as on a full disk and leaves no target
 };
-inline constexpr int fault_count = 4;
+inline constexpr int fault_count = 5;
 
 // Arms `fault`: the first `skip` calls it applies to go through, every later
 // one fails.

@@ -23,6 +23,9 @@ namespace sys {
 // removed.
 [[nodiscard]] int copy_file(const char* source, const char* target);
 
+// True when both files can be read and hold the same bytes.
+[[nodiscard]] bool same_contents(const char* first, const char* second);
+
 // One directory level; false when it exists already or cannot be made.
 [[nodiscard]] bool create_directory(const char* path);
 

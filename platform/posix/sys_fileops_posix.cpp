@@ -80,6 +80,9 @@ int copy_file(const char* source, const char* target) {
       return EACCES;
   }
 
+#if defined(VOK_TEST_SEAMS)
+  if (fault_strikes(Fault::failed_copy)) return ENOSPC;
+#endif
   Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, source_status.st_mode & 0777));
   if (out.get() < 0) return errno;
   errno = 0;

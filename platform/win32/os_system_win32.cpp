@@ -8,7 +8,8 @@
 // program by the environment variables VOK_SYSVALUE_<number>, read when the
 // layer starts. Thread creation can be made to fail in the same way
 // (VOK_FAIL_THREADS=1): the setup program must survive a worker that could
-// not be started.
+// not be started; and the disk can be made to fill up after N writes
+// (VOK_FAULT_FULL_DISK=N).
 #include <windows.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include <cstring>
 
 #include "platform/os_layer.h"
+#include "platform/sys_fault.h"
 #include "platform/win32/os_internal.h"
 
 namespace {
@@ -39,6 +41,10 @@ void read_override_environment() {
   char fail[8];
   const DWORD length = GetEnvironmentVariableA("VOK_FAIL_THREADS", fail, sizeof fail);
   if (length > 0 && length < sizeof fail) os_TestFailThreads(std::atoi(fail));
+  // The disk "fills up" after that many of the engine's writes.
+  char skip[16];
+  const DWORD skip_length = GetEnvironmentVariableA("VOK_FAULT_FULL_DISK", skip, sizeof skip);
+  if (skip_length > 0 && skip_length < sizeof skip) sys::fault_arm(sys::Fault::full_disk, std::atoi(skip));
 }
 #endif
 

@@ -12,6 +12,9 @@ int copy_file(const char* source, const char* target) {
   const DWORD target_attributes = GetFileAttributesA(target);
   if (target_attributes != INVALID_FILE_ATTRIBUTES && (target_attributes & FILE_ATTRIBUTE_READONLY) != 0)
     return ERROR_ACCESS_DENIED;
+#if defined(VOK_TEST_SEAMS)
+  if (fault_strikes(Fault::failed_copy)) return ERROR_DISK_FULL;
+#endif
   return CopyFileA(source, target, FALSE) ? 0 : static_cast<int>(GetLastError());
 }
 

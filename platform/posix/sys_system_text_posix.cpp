@@ -1,0 +1,19 @@
+// POSIX implementation of the system texts (see sys_system_text.h).
+#include "platform/sys_system_text.h"
+
+#include <cstring>
+
+namespace sys {
+
+std::string error_text(int code) {
+  return std::strerror(code);
+}
+
+std::string system_text_to_cp850(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+  return out;
+}
+
+}  // namespace sys
