@@ -1,13 +1,16 @@
 // The engine's call-backs into the program that embeds it.
 //
 // Before the engine replaces an existing phone-book, script or option file it
-// asks the user, and on yes it keeps a backup copy of the old file. Both the
-// question (a message box in the installer, a terminal prompt in `unpak`) and
-// the copy belong to the embedding program, so the engine sees them only
-// through this interface: `EngineState::hooks` points at the program's
-// implementation. With no hooks set, every such question is answered "no" and
-// the existing file is left alone.
+// asks the user, and on yes it keeps a backup copy of the old file; without
+// a backup the file is not replaced. Both the question (a message box in the
+// installer, a terminal prompt in `unpak`) and the backup belong to the
+// embedding program, so the engine sees them only through this interface:
+// `EngineState::hooks` points at the program's implementation. With no hooks
+// set, every such question is answered "no" and the existing file is left
+// alone.
 #pragma once
+
+#include "engine/backup_copy.h"
 
 // Catalogue texts the engine's questions use; the values are the catalogue's
 // message numbers.
@@ -26,9 +29,10 @@ struct EngineHooks {
   // `argument` when the text takes one (msg_overwrite_file takes the path).
   // Returns 1 for yes, 0 for anything else.
   virtual int ask_yes_no(HookText title, HookText text, const char* argument, int style) = 0;
-  // Copies source to target, replacing it; `rename` as the installer's
-  // copy_file takes it (the engine passes 0). Returns nonzero on success.
-  virtual int copy_file(const char* source, const char* target, int rename) = 0;
+  // Keeps a backup of the existing file `path` before the engine replaces
+  // it (backup_copy.h). The file is replaced only when the result says a
+  // backup is kept. Programs override it to learn the outcome.
+  virtual BackupResult keep_backup(const char* path) { return keep_backup_copy(path); }
 };
 
 // Makes `hooks` the program's call-backs for every later engine run (null:

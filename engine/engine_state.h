@@ -207,7 +207,7 @@ struct MemberState {
   std::array<char, answer_size> answer{};  // replies to the engine's terminal questions
   int option_files_yes = 0;                // installer's answer, kept for the program run
   int option_files_no = 0;
-  int backups_made = 0;                    // a backup copy was made (read by the installer)
+  int backups_made = 0;                    // a replaced file's backup is kept (backup_copy.h)
 };
 
 // The output stream (flush_output).

@@ -73,33 +73,6 @@ bool is_signature(const std::array<std::uint8_t, 4>& bytes, const std::uint8_t (
   return std::memcmp(bytes.data(), sig, 4) == 0;
 }
 
-// The backup of an installer file: the character after the first '.' of the
-// file's name becomes '0' (STANDARD.VPA -> STANDARD.0PA); without a '.', the
-// name's last character does (DIALDIR -> DIALDI0).
-void backup_name(const char* path, char* out, std::size_t size) {
-  std::snprintf(out, size, "%s", path);
-  // The first '.' of the file's own name: one in a directory name (C:\VOK.2\)
-  // would put the backup in another directory, or nowhere, while the user is
-  // told it is beside the file.
-  char* name = out;
-  for (char* p = out; *p != '\0'; ++p)
-    if (*p == '/' || *p == '\\' || *p == ':') name = p + 1;
-  char* dot = std::strchr(name, '.');
-  const std::size_t len = std::strlen(out);
-  if (dot != nullptr) {
-    if (dot[1] == '\0') {
-      if (len + 1 < size) {
-        dot[1] = '0';
-        dot[2] = '\0';
-      }
-    } else {
-      dot[1] = '0';
-    }
-  } else if (*name != '\0') {
-    out[len - 1] = '0';
-  }
-}
-
 // The installer's confirmation before an existing file is replaced. Returns
 // true when the member is to be written.
 bool confirm_overwrite(EngineState& s) {
@@ -132,10 +105,12 @@ bool confirm_overwrite(EngineState& s) {
     return false;
   }
   if (special) {
+    // No backup, no replacement: the user was promised one.
+    if (s.hooks == nullptr || !backup_kept(s.hooks->keep_backup(path))) {
+      ms.answer[0] = 'n';
+      return false;
+    }
     ms.backups_made = 1;
-    std::array<char, member_name_size + 2> backup{};
-    backup_name(path, backup.data(), backup.size());
-    if (s.hooks) (void)s.hooks->copy_file(path, backup.data(), 0);
   }
   return true;
 }

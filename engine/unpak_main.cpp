@@ -19,7 +19,6 @@
 #include "engine/engine_main.h"
 #include "engine/engine_state.h"
 #include "engine/options.h"
-#include "platform/sys_fileops.h"
 
 namespace {
 
@@ -47,8 +46,12 @@ class TerminalHooks final : public EngineHooks {
     return reply[0] == 'y' ? 1 : 0;
   }
 
-  int copy_file(const char* source, const char* target, int /*rename*/) override {
-    return sys::copy_file(source, target) == 0 ? 1 : 0;
+  BackupResult keep_backup(const char* path) override {
+    BackupResult r = EngineHooks::keep_backup(path);
+    if (!backup_kept(r))
+      std::fprintf(stderr, "warning:  %s left unchanged: no backup could be kept (%s)\n", path,
+                   backup_failure_text(r).c_str());
+    return r;
   }
 };
 

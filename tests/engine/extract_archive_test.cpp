@@ -12,6 +12,7 @@
 #include "engine/engine_hooks.h"
 #include "engine/engine_main.h"
 #include "engine/engine_state.h"
+#include "platform/sys_fault.h"
 #include "platform/sys_fileops.h"
 #include "platform/sys_fsops.h"
 #include "support/archive_runs.h"
@@ -152,11 +153,13 @@ struct RecordingHooks : EngineHooks {
     questions.push_back(text == HookText::msg_overwrite_file ? std::string("file ") + argument : "options");
     return next < answers.size() ? answers[next++] : 0;
   }
-  int copy_file(const char* source, const char* target, int rename) override {
-    EXPECT_EQ(rename, 0);
-    copies.emplace_back(source, target);
-    return sys::copy_file(source, target) == 0;
+  BackupResult keep_backup(const char* path) override {
+    BackupResult r = EngineHooks::keep_backup(path);
+    if (r.outcome == BackupOutcome::made) copies.emplace_back(path, r.backup);
+    outcomes.push_back(r.outcome);
+    return r;
   }
+  std::vector<BackupOutcome> outcomes;
 };
 
 struct InstallerRun {
@@ -242,6 +245,98 @@ TEST(InstallerQuestions, DotInDirectoryPart) {
     EXPECT_EQ(r.file("DIALDI0"), "old DIALDIR") << directory;
     EXPECT_FALSE(fs::exists(r.dir / "v1.0")) << directory;
   }
+}
+
+// A file is replaced only once a backup holding its bytes exists, and no
+// backup generation the user may still need is ever overwritten.
+TEST(InstallerQuestions, BackupGenerations) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> before;  // files beside STANDARD.VPA ("/": a directory)
+    bool fail_copy;
+    BackupOutcome outcome;
+    const char* vpa;     // STANDARD.VPA afterwards
+    const char* backup;  // the backup that holds "old STANDARD.VPA" afterwards, or ""
+    int backups_made;
+  } cases[] = {
+      {"free name", {}, false, BackupOutcome::made, "new OPTIONS/STANDARD.VPA", "STANDARD.0PA", 1},
+      {"an older generation differs",
+       {{"STANDARD.0PA", "user's first"}},
+       false,
+       BackupOutcome::made,
+       "new OPTIONS/STANDARD.VPA",
+       "STANDARD.1PA",
+       1},
+      {"the same bytes are kept already",
+       {{"STANDARD.0PA", "old STANDARD.VPA"}},
+       false,
+       BackupOutcome::already_kept,
+       "new OPTIONS/STANDARD.VPA",
+       "STANDARD.0PA",
+       1},
+      {"a directory of the backup's name",
+       {{"STANDARD.0PA", "/"}},
+       false,
+       BackupOutcome::made,
+       "new OPTIONS/STANDARD.VPA",
+       "STANDARD.1PA",
+       1},
+      {"the copy fails (full disk)", {}, true, BackupOutcome::copy_failed, "old STANDARD.VPA", "", 0},
+  };
+  for (const Case& c : cases) {
+    InstallerRun r;
+    for (const auto& [name, content] : c.before) {
+      if (content == "/") {
+        fs::create_directories(r.target + "/" + name);
+      } else {
+        testutil::write_file(r.target + "/" + name, content);
+      }
+    }
+    r.hooks.answers = {1};
+    if (c.fail_copy) sys::fault_arm(sys::Fault::failed_copy);
+    EXPECT_EQ(r.extract("OPTIONS/STANDARD.VPA"), ok) << c.what;
+    sys::fault_clear_all();
+    ASSERT_EQ(r.hooks.outcomes.size(), 1u) << c.what;
+    EXPECT_EQ(r.hooks.outcomes[0], c.outcome) << c.what;
+    EXPECT_EQ(r.file("STANDARD.VPA"), c.vpa) << c.what;
+    if (c.backup[0] != '\0') {
+      EXPECT_EQ(r.file(c.backup), "old STANDARD.VPA") << c.what;
+    }
+    for (const auto& [name, content] : c.before) {
+      if (content != "/") {
+        EXPECT_EQ(r.file(name), content) << c.what << ": " << name << " was touched";
+      }
+    }
+    EXPECT_EQ(r.s->member.backups_made, c.backups_made) << c.what;
+    if (c.fail_copy) {
+      EXPECT_FALSE(fs::exists(r.target + "/STANDARD.0PA")) << c.what;
+    }
+  }
+}
+
+// Two upgrades answered Yes in a row keep both earlier contents; with all
+// ten names taken by other contents the file is left as it is.
+TEST(InstallerQuestions, RepeatedUpgradesNeverLoseAnEarlierBackup) {
+  InstallerRun r;
+  r.hooks.answers = {1};
+  EXPECT_EQ(r.extract("OPTIONS/STANDARD.VPA"), ok);
+  EXPECT_EQ(r.file("STANDARD.0PA"), "old STANDARD.VPA");
+  testutil::write_file(r.target + "/STANDARD.VPA", "the user's later settings");
+  EXPECT_EQ(r.extract("OPTIONS/STANDARD.VPA"), ok);  // the answer holds for the run
+  EXPECT_EQ(r.file("STANDARD.0PA"), "old STANDARD.VPA");
+  EXPECT_EQ(r.file("STANDARD.1PA"), "the user's later settings");
+
+  InstallerRun full;
+  for (int digit = 0; digit < backup_generations; ++digit)
+    testutil::write_file(full.target + "/STANDARD." + std::to_string(digit) + "PA",
+                         "generation " + std::to_string(digit));
+  full.hooks.answers = {1};
+  EXPECT_EQ(full.extract("OPTIONS/STANDARD.VPA"), ok);
+  ASSERT_EQ(full.hooks.outcomes.size(), 1u);
+  EXPECT_EQ(full.hooks.outcomes[0], BackupOutcome::all_names_taken);
+  EXPECT_EQ(full.file("STANDARD.VPA"), "old STANDARD.VPA");
+  EXPECT_EQ(full.file("STANDARD.9PA"), "generation 9");
+  EXPECT_EQ(full.s->member.backups_made, 0);
 }
 
 TEST(InstallerQuestions, OverwriteAllAsksNothing) {
@@ -352,8 +447,10 @@ TEST(ExtractArchive, DamagedMembers) {
       {"bad CRC", format_error, " bad CRC ", true, true},
       {"bad local signature, member 0", corrupt_archive,
        "file #0:  bad zipfile offset (local header sig):  0\n  (attempting to re-compensate)\n", false, true},
-      {"bad local signature, member 1", format_error, "file #1:  bad zipfile offset (local header sig):  ", true, true},
-      {"offset beyond the end", corrupt_archive, "file #1:  bad zipfile offset (lseek):  1048576\n", true, false},
+      {"bad local signature, member 1", format_error,
+       "file #1:  bad zipfile offset (local header sig):  ", true, true},
+      {"offset beyond the end", corrupt_archive, "file #1:  bad zipfile offset (lseek):  1048576\n", true,
+       false},
       // Member 0's stated data then covers member 1's header: both entries are refused.
       {"compressed size too large", format_error, "its data overlaps another entry's", false, false},
   };
