@@ -33,16 +33,20 @@ class DialogQuestions : public EngineBackupHooks {
                         static_cast<unsigned>(style));
   }
 
-  // The engine copies only to keep a backup of a file it is about to replace.
-  int copy_file(const char* source, const char* target, int rename) override {
-    backups_made = 1;
-    return EngineBackupHooks::copy_file(source, target, rename);
+  BackupResult keep_backup(const char* path) override {
+    BackupResult result = EngineBackupHooks::keep_backup(path);
+    if (::backup_kept(result)) backups_made = 1;
+    return result;
   }
 };
 
 DialogQuestions dialog_questions;
 
 }  // namespace
+
+const EngineBackupHooks& engine_backup_record() {
+  return dialog_questions;
+}
 
 void install_engine_questions() {
   set_engine_hooks(&dialog_questions);

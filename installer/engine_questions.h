@@ -6,14 +6,17 @@
 // MSG_OVERWRITE_OPTIONS) in the run's language, in a Yes/No box owned by the
 // main dialog, shown from the worker thread that runs the engine, which
 // waits for the answer. The path is shown as the user knows paths, with
-// backslashes. The backup copy the engine keeps on Yes goes through the
-// file helpers' copy_file, like every other copy of the installer; that copy
-// is also how the worker learns that a backup exists (`backups_made`).
+// backslashes. On Yes the engine asks for a backup and replaces the file
+// only when one is kept; the record of that (engine_backup_hook.h) is how
+// the worker learns that a backup exists (`backups_made`) and which files
+// were left unchanged.
 #pragma once
 
 #include <atomic>
 
-// Set when the engine has kept a backup of a file it replaced; read by the
+#include "installer/imisc/engine_backup_hook.h"
+
+// Set when the engine has really kept a backup of a file it replaced; read by the
 // worker for MSG_BACKUPS_MADE. Never cleared: the engine keeps one answer
 // for the option files for the whole program run, too.
 extern std::atomic<int> backups_made;
@@ -21,3 +24,6 @@ extern std::atomic<int> backups_made;
 // Makes the dialog's questions and the installer's copies the engine's
 // call-backs. Call before the first engine run.
 void install_engine_questions();
+
+// What became of the engine's backups in this program run.
+[[nodiscard]] const EngineBackupHooks& engine_backup_record();

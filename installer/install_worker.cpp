@@ -10,7 +10,15 @@
 // carries the earlier installation over, copies the documentation and
 // libraries, rewrites the options file's paths, makes the Start-menu folder,
 // removes obsolete files and reports. Any engine result but 0 ends the
-// installation with MSG_INSTALL_ERROR; the members before stay installed.
+// installation with MSG_INSTALL_ERROR; the members before stay installed,
+// and a file the failed member was creating is removed.
+//
+// Before the first member it also checks that the files fit on their
+// volumes. Every failure names its cause on the error box's second line:
+// the member and the reason the plan refused it, the engine's own message
+// (standard error is caught while the worker runs, sys_error_capture.h), or
+// the system's error text. Files the engine left unchanged because no
+// backup of them could be kept are listed at the end.
 //
 // The worker reads nothing of the dialog: it has its own copy of the
 // settings, taken when "Install" was pressed. It reaches the dialog's
@@ -18,12 +26,13 @@
 // by the dialog, and the posted UM_INSTALL_FINISHED, its last act.
 //
 // Standard error, when the process has one, gets a trace line per engine
-// run ("get_zip_name() return=%d").
+// run ("get_zip_name() return=%d") and a copy of what the engine printed.
 #include "installer/install_worker.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,14 +42,20 @@
 #include "installer/engine_questions.h"
 #include "installer/imisc/carry_over.h"
 #include "installer/imisc/engine_arguments.h"
+#include "installer/imisc/engine_reason.h"
 #include "installer/imisc/file_maintenance.h"
 #include "installer/imisc/member_target.h"
+#include "installer/imisc/space_check.h"
 #include "installer/main_dialog.h"
 #include "installer/message_catalogue.h"
 #include "installer/private_messages.h"
 #include "installer/program_folder.h"
 #include "installer/setup_names.h"
 #include "installer/setup_state.h"
+#include "platform/sys_error_capture.h"
+#include "platform/sys_file.h"
+#include "platform/sys_fileops.h"
+#include "platform/sys_system_text.h"
 
 namespace {
 
@@ -69,17 +84,52 @@ void send_progress(int percent) {
              0);
 }
 
+// Standard error caught while the worker runs (null outside of it), and
+// what the engine printed in its last run.
+sys::ErrorCapture* engine_messages = nullptr;
+std::string last_engine_text;
+
+// Standard error as the process had it: the trace's stream, or null.
+std::FILE* trace_stream() {
+  if (engine_messages != nullptr && engine_messages->active()) return engine_messages->original();
+  return os_HasStandardError() != 0 ? stderr : nullptr;
+}
+
 void trace(const char* format, ...) {
-  if (os_HasStandardError() == 0) return;
+  std::FILE* stream = trace_stream();
+  if (stream == nullptr) return;
   std::va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  std::vfprintf(stream, format, args);
   va_end(args);
-  std::fflush(stderr);
+  std::fflush(stream);
 }
 
 int run_engine(EngineArguments& arguments) {
-  return static_cast<int>(engine_main(arguments.count(), arguments.vector()));
+  const int result = static_cast<int>(engine_main(arguments.count(), arguments.vector()));
+  last_engine_text = engine_messages != nullptr ? engine_messages->take() : std::string();
+  if (std::FILE* stream = trace_stream(); stream != nullptr && engine_messages != nullptr) {
+    std::fputs(last_engine_text.c_str(), stream);
+    std::fflush(stream);
+  }
+  return result;
+}
+
+// MSG_INSTALL_ERROR, and on its second line the cause (in the system's code page).
+void show_failure(const std::string& cause) {
+  std::string text = message_text(MSG_INSTALL_ERROR);
+  if (!cause.empty()) text += "\r" + sys::system_text_to_cp850(cause);
+  show_error(text.c_str());
+}
+
+// A catalogue text formatted with texts of the system's code page.
+template <typename... Texts>
+std::string catalogue_format(MessageId id, const Texts&... texts) {
+  const char* format = message_text(id);
+  const int length = std::snprintf(nullptr, 0, format, sys::system_text_to_cp850(texts).c_str()...);
+  std::string out(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  std::snprintf(out.data(), out.size() + 1, format, sys::system_text_to_cp850(texts).c_str()...);
+  return out;
 }
 
 // The listing run: fills member_table. An argument that does not fit is a
@@ -88,6 +138,14 @@ int list_archive() {
   EngineArguments arguments;
   if (!arguments.set({"unpak", "-v", archive_name.data()})) return -1;
   return run_engine(arguments);
+}
+
+// The file a member becomes: its name behind the last "/" in its directory.
+std::string member_file(const MemberPlan& plan, const char* name) {
+  const char* last_slash = std::strrchr(name, '/');
+  std::string path = plan.directory.data();
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path + (last_slash != nullptr ? last_slash + 1 : name);
 }
 
 int extract_member(const MemberPlan& plan) {
@@ -102,10 +160,13 @@ int extract_member(const MemberPlan& plan) {
 // Every listed member's pattern and target, before anything is extracted.
 // False when the table is incomplete (members past its end, a name cut to
 // fit it) or a member cannot be planned; nothing is extracted then.
-bool plan_members(const InstallSettings& settings, std::vector<MemberPlan>& plans) {
+bool plan_members(const InstallSettings& settings, std::vector<MemberPlan>& plans, std::string& cause) {
   if (member_table.members_not_recorded > 0) {
-    trace("install: the archive holds %u members, more than the %u the installer can take\n",
-          member_table.member_count + member_table.members_not_recorded, member_table_entries);
+    char text[160];
+    std::snprintf(text, sizeof text, "the archive holds %u members, more than the %u the installer can take",
+                  member_table.member_count + member_table.members_not_recorded, member_table_entries);
+    trace("install: %s\n", text);
+    cause = std::string(archive_name.data()) + ": " + text;
     return false;
   }
   plans.resize(member_table.member_count);
@@ -121,29 +182,104 @@ bool plan_members(const InstallSettings& settings, std::vector<MemberPlan>& plan
     if (refusal != MemberRefusal::none) {
       show_member_status(name);
       trace("install: member %s cannot be installed: %s\n", name, member_refusal_text(refusal));
+      cause = std::string(name) + ": " + member_refusal_text(refusal);
       return false;
     }
   }
   return true;
 }
 
-// The members in archive order; false after an engine error. Stops before
-// the next member once the user has cancelled.
-bool extract_members(const std::vector<MemberPlan>& plans) {
+// Whether the members and the setup files copied after them fit on their
+// volumes; false (with the cause) before anything is written when not.
+bool check_room(const InstallSettings& settings, const std::vector<MemberPlan>& plans, std::string& cause) {
+  std::vector<SpaceDemand> demands;
+  demands.reserve(plans.size() + doc_files.size() + runtime_libraries.size());
+  for (unsigned i = 0; i < plans.size(); ++i)
+    demands.push_back({plans[i].directory.data(), member_table.member_sizes[i]});
+  auto add_setup_file = [&](const char* name) {
+    sys::FileStatus status;
+    if (sys::file_status(name, status) && !status.is_directory)
+      demands.push_back({settings.destination_path.data(), static_cast<std::uint64_t>(status.size)});
+  };
+  for (const char* name : doc_files) add_setup_file(name);
+  for (const char* name : runtime_libraries) add_setup_file(name);
+  const SpaceCheck check = check_space(demands);
+  switch (check.verdict) {
+    case SpaceVerdict::fits:
+      return true;
+    case SpaceVerdict::short_of_space:
+      cause = catalogue_format(MSG_NO_SPACE, check.volume, size_text(check.needed), size_text(check.free));
+      break;
+    case SpaceVerdict::unknown_volume:
+      cause = check.volume + ": " + sys::error_text(check.error);
+      break;
+  }
+  trace("install: %s\n", cause.c_str());
+  return false;
+}
+
+// The members in archive order; false after an engine error (with its
+// cause). Stops before the next member once the user has cancelled.
+bool extract_members(const std::vector<MemberPlan>& plans, std::string& cause) {
   std::uint64_t total = 0;
   for (unsigned i = 0; i < member_table.member_count; ++i) total += member_table.member_sizes[i];
   std::uint64_t bytes_done = 0;
   for (unsigned i = 0; i < plans.size() && cancel_requested == 0; ++i) {
     const char* name = member_table.member_names[i].data();
     show_member_status(name);
+    const std::string file = member_file(plans[i], name);
+    const bool file_was_there = sys::path_kind(file.c_str()) != sys::PathKind::missing;
     const int result = extract_member(plans[i]);
     trace("get_zip_name(%s)\n", name);
     trace("get_zip_name() return=%d\n\n", result);
-    if (result != 0) return false;
+    if (result != 0) {
+      // A file this member was creating is not a file of the product.
+      if (!file_was_there && sys::path_kind(file.c_str()) == sys::PathKind::regular)
+        (void)sys::delete_file(file.c_str());
+      cause = std::string(name) + ": " + engine_reason(last_engine_text, result);
+      return false;
+    }
     bytes_done += member_table.member_sizes[i];
     if (const int percent = progress_percent(bytes_done, total); percent >= 0) send_progress(percent);
   }
   return true;
+}
+
+// A path as the user knows paths: the engine writes "/" where it joined them.
+std::string with_backslashes(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+// The files the engine left unchanged for want of a backup, one per line.
+void show_files_kept_unchanged() {
+  const auto& kept = engine_backup_record().files_kept_unchanged();
+  if (kept.empty()) return;
+  std::string text = message_text(MSG_FILES_KEPT);
+  for (const FileKeptUnchanged& file : kept) {
+    const std::string path = with_backslashes(file.path);
+    const std::string backup = with_backslashes(file.backup.backup);
+    std::string line;
+    switch (file.backup.outcome) {
+      case BackupOutcome::copy_failed:
+        line = catalogue_format(MSG_BACKUP_COPY_FAILED, path, backup, sys::error_text(file.backup.error));
+        break;
+      case BackupOutcome::copy_differs:
+        line = catalogue_format(MSG_BACKUP_COPY_DIFFERS, path, backup);
+        break;
+      case BackupOutcome::all_names_taken:
+        line = catalogue_format(MSG_BACKUP_NAMES_TAKEN, path, backup);
+        break;
+      case BackupOutcome::name_too_long:
+      case BackupOutcome::made:
+      case BackupOutcome::already_kept:
+        line = catalogue_format(MSG_BACKUP_NAME_TOO_LONG, path);
+        break;
+    }
+    text += "\r" + line;
+  }
+  show_info(text.c_str());
 }
 
 void complete_installation(const WorkerSettings& frozen) {
@@ -161,23 +297,30 @@ void complete_installation(const WorkerSettings& frozen) {
   show_status(MSG_STATUS_DONE);
   show_info(message_text(MSG_ALL_DONE));
   if (backups_made != 0) show_info(message_text(MSG_BACKUPS_MADE));
+  show_files_kept_unchanged();
 }
 
 void install(const WorkerSettings& frozen) {
+  sys::ErrorCapture capture;
+  engine_messages = &capture;
   const int listed = list_archive();
   trace("get_zip_name() return=%d\n\n", listed);
+  std::string cause;
   bool failed = listed != 0;
+  if (failed) cause = std::string(archive_name.data()) + ": " + engine_reason(last_engine_text, listed);
   std::vector<MemberPlan> plans;
-  if (!failed) failed = !plan_members(frozen.settings, plans);
-  if (!failed) failed = !extract_members(plans);
+  if (!failed) failed = !plan_members(frozen.settings, plans, cause);
+  if (!failed) failed = !check_room(frozen.settings, plans, cause);
+  if (!failed) failed = !extract_members(plans, cause);
 
   if (failed) {
-    show_error(message_text(MSG_INSTALL_ERROR));
+    show_failure(cause);
   } else if (cancel_requested != 0) {
     show_info(message_text(MSG_ABORTED));
   } else {
     complete_installation(frozen);
   }
+  engine_messages = nullptr;
 }
 
 // The thread: owns its copy of the settings.

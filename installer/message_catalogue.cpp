@@ -1,4 +1,4 @@
-// The message catalogue: 25 entries, English, German, French, in code page
+// The message catalogue: the design's 25 entries and the installer's later ones, English, German, French, in code page
 // 850 (octal escapes for the bytes above 127; \r is a line break in a
 // message box). Blanks at the end of a text belong to it.
 #include "installer/message_catalogue.h"
@@ -82,6 +82,24 @@ const std::array<CatalogueEntry, message_count> message_table = {{
     /* TEXT_FOLDER_NAME */ {{"VOK for Windows%s",
                              "VOK f\201r Windows%s",
                              "VOK sous Windows%s"}},
+    /* MSG_FILES_KEPT */ {{"These files were left unchanged, because no backup of them could be made:",
+                           "Diese Dateien wurden nicht ersetzt, weil keine Sicherheitskopie angelegt werden konnte:",
+                           "Ces fichiers n'ont pas \202t\202 remplac\202s, car aucune copie de sauvegarde n'a pu \210tre faite :"}},
+    /* MSG_BACKUP_COPY_FAILED */ {{"%s: the backup %s could not be written (%s)",
+                                   "%s: die Sicherheitskopie %s konnte nicht geschrieben werden (%s)",
+                                   "%s : la copie de sauvegarde %s n'a pas pu \210tre \202crite (%s)"}},
+    /* MSG_BACKUP_COPY_DIFFERS */ {{"%s: the backup %s does not hold the file's bytes",
+                                    "%s: die Sicherheitskopie %s stimmt nicht mit der Datei \201berein",
+                                    "%s : la copie de sauvegarde %s ne correspond pas au fichier"}},
+    /* MSG_BACKUP_NAMES_TAKEN */ {{"%s: the backup names up to %s all hold earlier backups",
+                                   "%s: alle Namen f\201r Sicherheitskopien bis %s sind mit fr\201heren Kopien belegt",
+                                   "%s : tous les noms de sauvegarde jusqu'\205 %s contiennent d\202j\205 des copies ant\202rieures"}},
+    /* MSG_BACKUP_NAME_TOO_LONG */ {{"%s: the backup's name would be too long",
+                                     "%s: der Name der Sicherheitskopie w\204re zu lang",
+                                     "%s : le nom de la copie de sauvegarde serait trop long"}},
+    /* MSG_NO_SPACE */ {{"Not enough space on %s: the installation needs %s, %s are free.",
+                         "Nicht genug Platz auf %s: die Installation ben\224tigt %s, %s sind frei.",
+                         "Pas assez de place sur %s : l'installation n\202cessite %s, %s sont libres."}},
 }};
 // clang-format on
 

@@ -1,8 +1,12 @@
-// The engine's backup copies through the file helpers (see engine_backup_hook.h).
+// The record of the engine's backups (see engine_backup_hook.h).
 #include "installer/imisc/engine_backup_hook.h"
 
-#include "installer/imisc/file_maintenance.h"
-
-int EngineBackupHooks::copy_file(const char* source, const char* target, int rename) {
-  return ::copy_file(source, target, rename != 0);
+BackupResult EngineBackupHooks::keep_backup(const char* path) {
+  BackupResult result = EngineHooks::keep_backup(path);
+  if (::backup_kept(result)) {
+    backup_kept_ = true;
+  } else {
+    kept_unchanged_.push_back({path, result});
+  }
+  return result;
 }

@@ -232,6 +232,26 @@ fresh_install() {  # language caption all-done-text read-docs-text install-butto
 
 after_docs=()
 
+error_text="An error occurred during install - installation aborted!"
+files_kept="These files were left unchanged, because no backup of them could be made:"
+
+# A drive S: of the given size (a tmpfs of its own, removed when the case
+# ends), so that a full disk is a real one.
+small_drive() {  # size, e.g. 1m
+  small="$work/small"
+  mkdir -p "$small"
+  mount -t tmpfs -o "size=$1" tmpfs "$small" || fail "cannot mount a tmpfs for drive S: (needs root)"
+  trap 'umount "$small" 2>/dev/null || true; rm -f "$prefix_dir/dosdevices/s:"' EXIT
+  prefix_dir="${VOK_WINEPREFIX:-$build/wineprefix}"
+  drive >/dev/null  # the prefix exists
+  ln -sfn "$small" "$prefix_dir/dosdevices/s:"
+}
+
+# Nothing on the drive but what the case put there before the run.
+expect_drive_unchanged() {  # listing taken before
+  [ "$(cd "$small" && find . | LC_ALL=C sort)" = "$1" ] || fail "files were written on S: $(cd "$small" && find . -newer "$work/before-run")"
+}
+
 case "$case_name" in
   fresh)
     distribution
@@ -285,7 +305,7 @@ case "$case_name" in
     d="$(winpath "$dest")"
     install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
       click 1 wait-box expect-box-title Error \
-      expect-box-text "An error occurred during install - installation aborted!" reply OK \
+      expect-box-line 1 "$error_text" expect-box-line 2 "*.txt: the file system does not accept the name" reply OK \
       wait-box expect-box-text "$read_docs" reply No wait-exit 0
     [ ! -e "$dest" ] || fail "something was installed: $(tree_of "$dest" | head -n 3)"
     has_line "$trace_log" "install: member *.txt cannot be installed: the file system does not accept the name"
@@ -396,16 +416,18 @@ case "$case_name" in
     expect_absent "$old" VIEWPIC1.EXE PROTO_B.DLL
     ;;
   damaged_member)
-    # The fifteenth member's data is spoiled: the fourteen before it stay
-    # (what became of the damaged one itself is the engine's affair), the
-    # one after it is not extracted, no copies, no clean-up.
+    # The fifteenth member's data is spoiled: the fourteen before it stay,
+    # the damaged one's new file is removed again, the one after it is not
+    # extracted, no copies, no clean-up. The box names the member and the
+    # engine's own reason; the status line keeps the member.
     distribution --damage SAMPLES/WELCOME.TXT
     d="$(winpath "$dest")"
     install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
-      click 1 wait-box expect-box-title Error \
-      expect-box-text "An error occurred during install - installation aborted!" reply OK \
+      click 1 wait-box expect-box-title Error expect-box-line 1 "$error_text" \
+      expect-box-line-has 2 "SAMPLES/WELCOME.TXT: error:  invalid compressed (deflated) data for" \
+      expect-text 309 "SAMPLES/WELCOME.TXT" reply OK \
       wait-box expect-box-text "$read_docs" reply No wait-exit 0
-    rm -f "$dest/WELCOME.TXT"
+    [ ! -e "$dest/WELCOME.TXT" ] || fail "the failed member's file is left: $(wc -c <"$dest/WELCOME.TXT") bytes"
     expect_tree "$dest" <<'EOF'
 DOWNLOAD/
 DOWNLOAD/KEEPDIR.TMP
@@ -449,6 +471,89 @@ EOF
     [ -f "$dest/${last#label 309: SAMPLES/DATA/}" ] || fail "the last member tried ($last) is not complete"
     [ -f "$dest/LOG/KEEPDIR.TMP" ] || fail "the clean-up ran"
     [ ! -e "$dest/FIRST.DOC" ] || fail "documents were copied"
+    ;;
+  upgrade_twice)
+    # Two upgrades in place answered Yes, the user's options changed in
+    # between: the first backup generation is never overwritten, the second
+    # goes to the next name, and each run says backups were made because
+    # they were.
+    distribution
+    earlier "$work/old" --layout keyed --version 3.00
+    old="$work/old"
+    original_vpa="$(cat "$old/OPTIONS/STANDARD.VPA")"
+    # The second run also asks for SENDFAX.VRX, which the first installed.
+    script_questions=(wait-box reply Yes)
+    for run in 1 2; do
+      install_run "${upgrade_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" click 1 \
+        wait-box expect-box-text "Overwrite existing option files with VOK's installation defaults (all VOK settings will be lost)?" \
+        reply Yes "${script_questions[@]}" \
+        wait-box expect-box-text "${all_done[0]}" reply OK wait-box expect-box-text "$backups" reply OK \
+        wait-box expect-box-text "$read_docs" reply No wait-exit 0
+      script_questions+=(wait-box reply Yes)
+      if [ $run = 1 ]; then
+        printf 'Mine="my own later setting"\r\n' >>"$old/OPTIONS/STANDARD.VPA"
+        later_vpa="$(cat "$old/OPTIONS/STANDARD.VPA")"
+      fi
+    done
+    [ "$(cat "$old/OPTIONS/STANDARD.0PA")" = "$original_vpa" ] || fail "STANDARD.0PA lost the original options"
+    [ "$(cat "$old/OPTIONS/STANDARD.1PA")" = "$later_vpa" ] || fail "STANDARD.1PA does not hold the later options"
+    expect_absent "$old/OPTIONS" STANDARD.2PA
+    expect_content "$old/SCRIPT/VOKEVENT.0RX" "/* earlier events */" "say 'mine'"
+    ;;
+  backup_unwritable)
+    # An upgrade in place on a drive too full for the backup of a large
+    # option file: that file stays as it was and is named at the end with
+    # the system's reason; the files whose backups fit are replaced.
+    distribution
+    small_drive 3m
+    earlier "$small/OLD" --layout keyed --version 3.00
+    python3 -c 'import sys; open(sys.argv[1], "w", newline="").write("earlier main options\r\n" + "Macro=\"x\"\r\n" * 90000)' \
+      "$small/OLD/OPTIONS/STANDARD.VOK"
+    big_vok="$(md5sum <"$small/OLD/OPTIONS/STANDARD.VOK")"
+    free=$(df --output=avail -B1 "$small" | tail -n 1)
+    head -c $((free - 400 * 1024)) /dev/zero >"$small/FILLER"  # 400 KB left: the members fit, the backup not
+    install_run "${first_run[@]}" profile-set "Vokatel " HomePath "S:\OLD" "${start_logged[@]}" \
+      wait-dialog "VOK Install V3.062" expect-text 307 "s:\old" click 1 \
+      wait-box reply Yes wait-box reply Yes \
+      wait-box expect-box-text "${all_done[0]}" reply OK wait-box expect-box-text "$backups" reply OK \
+      wait-box expect-box-line 1 "$files_kept" \
+      expect-box-line-has 2 "s:\old\OPTIONS\STANDARD.VOK: the backup s:\old\OPTIONS\STANDARD.0OK could not be written (" \
+      reply OK wait-box expect-box-text "$read_docs" reply No wait-exit 0
+    [ "$(md5sum <"$small/OLD/OPTIONS/STANDARD.VOK")" = "$big_vok" ] || fail "STANDARD.VOK was replaced without a backup"
+    expect_absent "$small/OLD/OPTIONS" STANDARD.0OK
+    expect_content "$small/OLD/OPTIONS/STANDARD.0PA" "VPA3.00" "[Paths]" 'DownloadPath="DOWNLOAD"' 'UploadPath="UPLOAD"' \
+      'CapturePath="LOGS"' 'ScriptPath="SCRIPT"' 'OptsPath="OPTIONS"' "[Terminal]" 'Emulation="ANSI"' 'Columns="132"'
+    same_file "$small/OLD/OPTIONS/STANDARD.TRF" OPTIONS/STANDARD.TRF
+    ;;
+  no_room)
+    # A product larger than the free space of its drive is refused before
+    # anything is written, naming the drive and both figures.
+    distribution --members 60 --size-mb 4
+    small_drive 1m
+    before="$(cd "$small" && find . | LC_ALL=C sort)"
+    install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "S:\VOK" \
+      click 1 wait-box expect-box-title Error expect-box-line 1 "$error_text" \
+      expect-box-line-has 2 "Not enough space on S:\: the installation needs " \
+      expect-box-line-has 2 " KB, 1024 KB are free." reply OK \
+      wait-box expect-box-text "$read_docs" reply No wait-exit 0
+    expect_drive_unchanged "$before"
+    ! grep -q '^get_zip_name(' "$trace_log" || fail "a member was extracted"
+    ;;
+  full_disk_upgrade)
+    # The disk fills up while VOK.EXE, the first member, replaces the
+    # earlier one (the seams' full-disk fault): the earlier VOK.EXE stays
+    # whole, no temporary file is left, and the box gives the engine's
+    # reason.
+    distribution
+    earlier "$work/old" --layout keyed --version 3.00
+    old="$work/old"
+    printf 'earlier program, whole\n' >"$old/VOK.EXE"
+    install_run "${upgrade_run[@]}" env VOK_FAULT_FULL_DISK=0 "${start_logged[@]}" wait-dialog "VOK Install V3.062" \
+      click 1 wait-box expect-box-title Error expect-box-line 1 "$error_text" expect-box-line-has 2 "VOK.EXE: " \
+      reply OK wait-box expect-box-text "$read_docs" reply No wait-exit 0
+    [ "$(cat "$old/VOK.EXE")" = "earlier program, whole" ] || fail "the earlier VOK.EXE was damaged: $(wc -c <"$old/VOK.EXE") bytes"
+    [ -z "$(find "$old" -maxdepth 1 -newer "$work/setup/INSTALL.FIL" -type f ! -name 'VOK.EXE')" ] ||
+      fail "files left behind: $(find "$old" -maxdepth 1 -newer "$work/setup/INSTALL.FIL" -type f)"
     ;;
   *)
     echo "unknown case $case_name"

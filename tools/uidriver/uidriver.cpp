@@ -31,6 +31,9 @@
 //   expect-box-title TEXT        the box's title
 //   expect-box-text TEXT         the box's message (read both as Unicode and with
 //                                GetWindowTextA in the system's ANSI code page)
+//   expect-box-line N TEXT       line N (from 1) of the box's message, lines broken at
+//                                CR, LF or CR LF
+//   expect-box-line-has N TEXT   line N of the box's message contains TEXT
 //   expect-box-buttons A|B       the box's buttons, in order, without "&"
 //   expect-box-default BUTTON    the box's default button
 //   answer BUTTON                press the box's button labelled BUTTON
@@ -403,8 +406,8 @@ int main() {
       HANDLE log = INVALID_HANDLE_VALUE;
       if (logged) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        log = CreateFileW(from_utf8(arg(3)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        log = CreateFileW(from_utf8(arg(3)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (log == INVALID_HANDLE_VALUE) fail("start-logged: cannot create %s", arg(3).c_str());
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = nullptr;
@@ -544,6 +547,30 @@ int main() {
                           SMTO_ABORTIFHUNG, 5000, &copied);
       if (ansi(expected) != narrow) fail("expect-box-text: the ANSI reading differs: \"%s\"", narrow);
       used = 1;
+    } else if (step == "expect-box-line" || step == "expect-box-line-has") {
+      need(left, 2, step.c_str());
+      if (g_box == nullptr) fail("no message box (wait-box first)");
+      const std::wstring text = window_text(box_message(g_box));
+      std::vector<std::wstring> lines(1);
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' || text[i] == L'\n') {
+          if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+          lines.emplace_back();
+        } else {
+          lines.back() += text[i];
+        }
+      }
+      const int n = std::atoi(arg(1).c_str());
+      const std::wstring expected = from_utf8(arg(2));
+      if (n < 1 || static_cast<std::size_t>(n) > lines.size())
+        fail("%s: the box has %d lines, not %d: %s", step.c_str(), static_cast<int>(lines.size()), n,
+             shown(text).c_str());
+      const std::wstring& line = lines[static_cast<std::size_t>(n - 1)];
+      const bool matches =
+          step == "expect-box-line" ? line == expected : line.find(expected) != std::wstring::npos;
+      if (!matches)
+        fail("%s %d: %s, expected %s", step.c_str(), n, shown(line).c_str(), shown(expected).c_str());
+      used = 2;
     } else if (step == "expect-box-buttons") {
       need(left, 1, "expect-box-buttons");
       if (g_box == nullptr) fail("no message box (wait-box first)");
@@ -668,7 +695,8 @@ int main() {
           std::fclose(file);
         }
         if (found) break;
-        if (GetTickCount() - start > wait_limit_ms) fail("wait-line: no line \"%s\" in %s", wanted.c_str(), arg(1).c_str());
+        if (GetTickCount() - start > wait_limit_ms)
+          fail("wait-line: no line \"%s\" in %s", wanted.c_str(), arg(1).c_str());
         Sleep(poll_ms);
       }
       used = 2;
