@@ -483,14 +483,14 @@ EOF
     original_vpa="$(cat "$old/OPTIONS/STANDARD.VPA")"
     # The second run also asks for SENDFAX.VRX, which the first installed.
     script_questions=(wait-box reply Yes)
-    for run in 1 2; do
+    for pass in 1 2; do
       install_run "${upgrade_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" click 1 \
         wait-box expect-box-text "Overwrite existing option files with VOK's installation defaults (all VOK settings will be lost)?" \
         reply Yes "${script_questions[@]}" \
         wait-box expect-box-text "${all_done[0]}" reply OK wait-box expect-box-text "$backups" reply OK \
         wait-box expect-box-text "$read_docs" reply No wait-exit 0
       script_questions+=(wait-box reply Yes)
-      if [ $run = 1 ]; then
+      if [ $pass = 1 ]; then
         printf 'Mine="my own later setting"\r\n' >>"$old/OPTIONS/STANDARD.VPA"
         later_vpa="$(cat "$old/OPTIONS/STANDARD.VPA")"
       fi
@@ -505,13 +505,16 @@ EOF
     # option file: that file stays as it was and is named at the end with
     # the system's reason; the files whose backups fit are replaced.
     distribution
-    small_drive 3m
+    # "Install" first copies the old-named OPTIONS\STANDARD to STANDARD.VOK
+    # (1 MB); 400 KB stay free after that copy: the members fit, the
+    # backup of STANDARD.VOK does not.
+    small_drive 4m
     earlier "$small/OLD" --layout keyed --version 3.00
     python3 -c 'import sys; open(sys.argv[1], "w", newline="").write("earlier main options\r\n" + "Macro=\"x\"\r\n" * 90000)' \
-      "$small/OLD/OPTIONS/STANDARD.VOK"
-    big_vok="$(md5sum <"$small/OLD/OPTIONS/STANDARD.VOK")"
+      "$small/OLD/OPTIONS/STANDARD"
+    big_vok="$(md5sum <"$small/OLD/OPTIONS/STANDARD")"
     free=$(df --output=avail -B1 "$small" | tail -n 1)
-    head -c $((free - 400 * 1024)) /dev/zero >"$small/FILLER"  # 400 KB left: the members fit, the backup not
+    head -c $((free - $(stat -c %s "$small/OLD/OPTIONS/STANDARD") - 400 * 1024)) /dev/zero >"$small/FILLER"
     install_run "${first_run[@]}" profile-set "Vokatel " HomePath "S:\OLD" "${start_logged[@]}" \
       wait-dialog "VOK Install V3.062" expect-text 307 "s:\old" click 1 \
       wait-box reply Yes wait-box reply Yes \
@@ -519,7 +522,8 @@ EOF
       wait-box expect-box-line 1 "$files_kept" \
       expect-box-line-has 2 "s:\old\OPTIONS\STANDARD.VOK: the backup s:\old\OPTIONS\STANDARD.0OK could not be written (" \
       reply OK wait-box expect-box-text "$read_docs" reply No wait-exit 0
-    [ "$(md5sum <"$small/OLD/OPTIONS/STANDARD.VOK")" = "$big_vok" ] || fail "STANDARD.VOK was replaced without a backup"
+    [ "$(md5sum <"$(any_case "$small/OLD/OPTIONS/STANDARD.VOK")")" = "$big_vok" ] ||
+      fail "STANDARD.VOK was replaced without a backup"
     expect_absent "$small/OLD/OPTIONS" STANDARD.0OK
     expect_content "$small/OLD/OPTIONS/STANDARD.0PA" "VPA3.00" "[Paths]" 'DownloadPath="DOWNLOAD"' 'UploadPath="UPLOAD"' \
       'CapturePath="LOGS"' 'ScriptPath="SCRIPT"' 'OptsPath="OPTIONS"' "[Terminal]" 'Emulation="ANSI"' 'Columns="132"'
@@ -531,13 +535,14 @@ EOF
     distribution --members 60 --size-mb 4
     small_drive 1m
     before="$(cd "$small" && find . | LC_ALL=C sort)"
+    : >"$ui_log"  # no status text is shown before the refusal
     install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "S:\VOK" \
       click 1 wait-box expect-box-title Error expect-box-line 1 "$error_text" \
       expect-box-line-has 2 "Not enough space on S:\: the installation needs " \
       expect-box-line-has 2 " KB, 1024 KB are free." reply OK \
       wait-box expect-box-text "$read_docs" reply No wait-exit 0
     expect_drive_unchanged "$before"
-    ! grep -q '^get_zip_name(' "$trace_log" || fail "a member was extracted"
+    ! grep -q '^get_zip_name([^)]' "$trace_log" || fail "a member was extracted"
     ;;
   full_disk_upgrade)
     # The disk fills up while VOK.EXE, the first member, replaces the

@@ -552,12 +552,12 @@ int main() {
       if (g_box == nullptr) fail("no message box (wait-box first)");
       const std::wstring text = window_text(box_message(g_box));
       std::vector<std::wstring> lines(1);
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r' || text[i] == L'\n') {
-          if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+      for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == L'\r' || text[k] == L'\n') {
+          if (text[k] == L'\r' && k + 1 < text.size() && text[k + 1] == L'\n') ++k;
           lines.emplace_back();
         } else {
-          lines.back() += text[i];
+          lines.back() += text[k];
         }
       }
       const int n = std::atoi(arg(1).c_str());
