@@ -3,6 +3,21 @@
 
 #include <cstdio>
 
+namespace {
+
+// "1 archive had fatal errors.": the run's tally, not a reason.
+bool is_run_summary(std::string_view line) {
+  std::size_t digits = 0;
+  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+  if (digits == 0) return false;
+  line.remove_prefix(digits);
+  return line == " archive had fatal errors." || line == " archives had fatal errors." ||
+         line == " archive had warnings but no fatal errors." ||
+         line == " archives had warnings but no fatal errors.";
+}
+
+}  // namespace
+
 std::string engine_reason(std::string_view printed, int result) {
   std::string reason;
   while (!printed.empty()) {
@@ -11,7 +26,7 @@ std::string engine_reason(std::string_view printed, int result) {
     printed.remove_prefix(end == std::string_view::npos ? printed.size() : end + 1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-    if (line.empty()) continue;
+    if (line.empty() || is_run_summary(line)) continue;
     if (!reason.empty()) reason += "; ";
     reason += line;
   }

@@ -2,7 +2,8 @@
 //
 // The engine explains a failure in its own messages on standard error,
 // which the worker catches. For the box they become one line: each printed
-// line trimmed, blank ones dropped, joined with "; ", cut at a length a
+// line trimmed, blank ones and the run's tally ("1 archive had fatal
+// errors.") dropped, joined with "; ", cut at a length a
 // message box can show. An engine run that printed nothing is named by its
 // result code.
 #pragma once
