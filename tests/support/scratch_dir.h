@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,11 +14,22 @@
 namespace testutil {
 
 class ScratchDir {
+  // A number that differs between processes running at the same time: the
+  // clock's nanoseconds when the process first asks.
+  static long long process_number() {
+    static const long long number =
+        std::chrono::steady_clock::now().time_since_epoch().count() & 0xffffffffffLL;
+    return number;
+  }
+
  public:
   ScratchDir() {
     static std::atomic<int> counter{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string leaf = std::string("vok_") + (info ? info->name() : "test") + "_" + std::to_string(counter++);
+    // The process's own number too: two suites (or two checkouts) running the
+    // same test at once must not share, and remove, each other's directory.
+    std::string leaf = std::string("vok_") + (info ? info->name() : "test") + "_" +
+                       std::to_string(process_number()) + "_" + std::to_string(counter++);
     for (char& c : leaf)
       if (c == '/') c = '_';
     path_ = std::filesystem::temp_directory_path() / leaf;
