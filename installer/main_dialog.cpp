@@ -199,6 +199,11 @@ std::intptr_t main_dialog_procedure(OsWindow dialog, unsigned message, std::uint
     case static_cast<int>(UM_INSTALL_FINISHED):
       installation_finished(dialog);
       return 0;
+    case static_cast<int>(UM_MESSAGE_BOX): {
+      auto* request = reinterpret_cast<MessageBoxRequest*>(second);
+      request->answer = os_MessageBox(dialog, request->title, request->text, request->style);
+      return 0;
+    }
     default:
       break;
   }

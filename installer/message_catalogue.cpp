@@ -1,8 +1,9 @@
-// The message catalogue: the design's 25 entries and the installer's later ones, English, German, French, in code page
-// 850 (octal escapes for the bytes above 127; \r is a line break in a
-// message box). Blanks at the end of a text belong to it.
+// The message catalogue: the design's 25 entries and the installer's later ones, English, German, French, in
+// code page 850 (octal escapes for the bytes above 127; \r is a line break in a message box). Blanks at the
+// end of a text belong to it.
 #include "installer/message_catalogue.h"
 
+#include "installer/private_messages.h"
 #include "installer/setup_state.h"
 
 // clang-format off
@@ -107,14 +108,26 @@ const char* message_text(MessageId id) {
   return message_table[id].text[Language];
 }
 
+namespace {
+
+// A box owned by a window of another thread is made on that window's thread.
+int message_box(OsWindow owner, const char* title, const char* text, unsigned style) {
+  if (owner == 0 || os_IsOwnThread(owner) != 0) return os_MessageBox(owner, title, text, style);
+  MessageBoxRequest request{title, text, style, OS_MBID_NONE};
+  os_SendMsg(owner, UM_MESSAGE_BOX, 0, reinterpret_cast<std::intptr_t>(&request));
+  return request.answer;
+}
+
+}  // namespace
+
 void show_info(const char* text) {
-  os_MessageBox(main_dialog, message_text(TITLE_INFORMATION), text, OS_MB_INFORMATION);
+  message_box(main_dialog, message_text(TITLE_INFORMATION), text, OS_MB_INFORMATION);
 }
 
 void show_error(const char* text) {
-  os_MessageBox(main_dialog, message_text(TITLE_ERROR), text, OS_MB_ERROR);
+  message_box(main_dialog, message_text(TITLE_ERROR), text, OS_MB_ERROR);
 }
 
 int ask_yes_no(OsWindow owner, const char* title, const char* text, unsigned style) {
-  return os_MessageBox(owner, title, text, style + OS_MB_YESNO) == OS_MBID_YES ? 1 : 0;
+  return message_box(owner, title, text, style + OS_MB_YESNO) == OS_MBID_YES ? 1 : 0;
 }

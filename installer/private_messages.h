@@ -1,7 +1,7 @@
 // The setup program's private window messages, in one place.
 //
-// Both numbers are 1026 (the first private message + 2); they go to
-// different windows, so they never meet.
+// UM_INSTALL_FINISHED and PB_SET_POSITION are both 1026 (the first private
+// message + 2); they go to different windows, so they never meet.
 #pragma once
 
 #include "platform/os_layer.h"
@@ -12,6 +12,21 @@
 // dialog itself: the sender must not wait for the dialog, which may be about
 // to ask a question or to close.
 inline constexpr unsigned UM_INSTALL_FINISHED = OS_WM_USER + 2;
+
+// To the main dialog: show a message box for another thread. SENT with
+// os_SendMsg; the second parameter points at the sender's MessageBoxRequest,
+// which the dialog's thread completes with the answer before the send
+// returns. The box is thus made and owned on the dialog's own thread: a box
+// that the worker thread made with the dialog as its owner now and then hung
+// both threads under Wine while it was being created.
+inline constexpr unsigned UM_MESSAGE_BOX = OS_WM_USER + 3;
+
+struct MessageBoxRequest {
+  const char* title;
+  const char* text;
+  unsigned style;
+  int answer;  // os_MessageBox's result, filled in by the dialog's thread
+};
 
 // To the progress bar (control 308): first parameter = new position in
 // percent, second parameter 0. SENT with os_SendMsg from the worker thread:

@@ -154,6 +154,9 @@ int os_CheckControl(OsWindow dialog, int id, int state);
 int os_IsButtonChecked(OsWindow dialog, int id);  // 1 or 0
 int os_EnableWindow(OsWindow window, int enable);
 int os_IsWindowEnabled(OsWindow window);  // 1 or 0
+// 1 when the calling thread is the one that created `window` (its messages
+// are handled there), 0 otherwise or for no window.
+int os_IsOwnThread(OsWindow window);
 int os_ShowWindow(OsWindow window, int show);
 int os_SetFocus(OsWindow window);
 // Operation 0: an entry field accepts at most `value` characters.

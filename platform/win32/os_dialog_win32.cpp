@@ -266,7 +266,6 @@ int os_QueryWindowText(OsWindow window, int maximum, char* buffer) {
   return GetWindowTextA(hwnd, buffer, maximum);
 }
 
-
 int os_SetWindowText(OsWindow window, const char* text) {
   HWND hwnd = hwnd_of(window);
   if (hwnd == nullptr) return 0;
@@ -291,6 +290,11 @@ int os_IsButtonChecked(OsWindow dialog, int id) {
 int os_EnableWindow(OsWindow window, int enable) {
   EnableWindow(hwnd_of(window), enable != 0);
   return 1;
+}
+
+int os_IsOwnThread(OsWindow window) {
+  HWND hwnd = hwnd_of(window);
+  return hwnd != nullptr && GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId() ? 1 : 0;
 }
 
 int os_IsWindowEnabled(OsWindow window) {
