@@ -39,6 +39,9 @@ enum MessageId : int {
   MSG_STATUS_FOLDER = 22,
   TEXT_ORDER_FROM = 23,
   TEXT_FOLDER_NAME = 24,
+  MSG_PATH_NOT_ANSI = 25,      // a field's path has characters outside the ANSI code page
+  MSG_PATH_NOT_ABSOLUTE = 26,  // %s: the path
+  MSG_PATH_TOO_LONG = 27,      // %s: the member, %s: its path
   message_count
 };
 
