@@ -9,6 +9,7 @@
 #include "installer/dialog_fields.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "installer/imisc/dialog_paths.h"
@@ -52,20 +53,32 @@ constexpr std::array<RequiredField, 6> required_fields{{
     {&InstallSettings::download_path, MSG_EMPTY_DOWNLOAD_PATH, ID_DOWNLOAD_PATH},
 }};
 
-// The data folders derived from the destination.
-// /* earlier installation's folder => new folder, its control */
+// The data folders derived from the destination, and the folder each
+// falls back to below it when the earlier one cannot be used.
+// /* earlier installation's folder => new folder, its default, its control */
 struct DataFolder {
   PathText EarlierInstallation::*earlier;
   PathText InstallSettings::*folder;
+  const char* default_name;
   int id;
 };
 constexpr std::array<DataFolder, 5> data_folders{{
-    {&EarlierInstallation::earlier_capture, &InstallSettings::log_path, ID_LOG_PATH},
-    {&EarlierInstallation::earlier_options, &InstallSettings::options_path, ID_OPTIONS_PATH},
-    {&EarlierInstallation::earlier_script, &InstallSettings::script_path, ID_SCRIPT_PATH},
-    {&EarlierInstallation::earlier_upload, &InstallSettings::upload_path, ID_UPLOAD_PATH},
-    {&EarlierInstallation::earlier_download, &InstallSettings::download_path, ID_DOWNLOAD_PATH},
+    {&EarlierInstallation::earlier_capture, &InstallSettings::log_path, "LOG", ID_LOG_PATH},
+    {&EarlierInstallation::earlier_options, &InstallSettings::options_path, "OPTIONS", ID_OPTIONS_PATH},
+    {&EarlierInstallation::earlier_script, &InstallSettings::script_path, "SCRIPT", ID_SCRIPT_PATH},
+    {&EarlierInstallation::earlier_upload, &InstallSettings::upload_path, "UPLOAD", ID_UPLOAD_PATH},
+    {&EarlierInstallation::earlier_download, &InstallSettings::download_path, "DOWNLOAD", ID_DOWNLOAD_PATH},
 }};
+
+// The Windows directory, asked once; empty when the system would not say.
+const char* windows_directory() {
+  static const PathText directory = [] {
+    PathText text{};
+    os_QueryWindowsDir(text.data(), static_cast<int>(text.size()));
+    return text;
+  }();
+  return directory.data();
+}
 
 // > 0 while the program sets a field's text: the system's change
 // notification is then not the user's, and set_field_text runs the handler.
@@ -107,6 +120,8 @@ void probe_earlier_installation(const char* existing_path) {
                      join_path(path_file, existing_path, "OPTIONS\\VOKPATH.DAT");
   if (named && (file_exists(options_file) || file_exists(path_file))) {
     static_cast<void>(read_path_settings(options_file.data(), path_file.data()));
+    screen_earlier_source(earlier_installation.earlier_options_dir, windows_directory());
+    screen_earlier_source(earlier_installation.earlier_script_dir, windows_directory());
   } else {
     reset_earlier_installation(earlier_installation);
   }
@@ -149,8 +164,8 @@ void on_destination_path(OsWindow dialog) {
   complete_entry(dialog, ID_DESTINATION_PATH, destination);
   if (on_floppy(destination.data())) set_field_text(dialog, ID_DESTINATION_PATH, "");
   for (const DataFolder& f : data_folders) {
-    derive_data_folder(install_settings.*f.folder, install_settings.existing_path.data(), destination.data(),
-                       (earlier_installation.*f.earlier).data());
+    place_data_folder(install_settings.*f.folder, install_settings.existing_path.data(), destination.data(),
+                      (earlier_installation.*f.earlier).data(), f.default_name, windows_directory());
   }
   show_data_folders(dialog);
   update_copy_boxes(dialog);
@@ -232,6 +247,24 @@ int validate_fields(OsWindow dialog) {
   for (const RequiredField& f : required_fields) {
     if ((install_settings.*f.value)[0] != '\0') continue;
     show_info(message_text(f.empty_message));
+    os_SetFocus(os_SubWin(dialog, f.id));
+    return 0;
+  }
+  for (const RequiredField& f : required_fields) {
+    // The field's own text, before the ANSI code page's best fit made
+    // another path of it.
+    std::array<char16_t, path_capacity> typed{};
+    os_QueryWindowTextWide(os_SubWin(dialog, f.id), static_cast<int>(typed.size()), typed.data());
+    const char* path = (install_settings.*f.value).data();
+    if (os_IsAnsiText(typed.data()) == 0) {
+      show_info(message_text(MSG_PATH_NOT_ANSI));
+    } else if (!is_absolute_destination(path)) {
+      std::array<char, 512 + path_capacity> text{};
+      std::snprintf(text.data(), text.size(), message_text(MSG_PATH_NOT_ABSOLUTE), path);
+      show_info(text.data());
+    } else {
+      continue;
+    }
     os_SetFocus(os_SubWin(dialog, f.id));
     return 0;
   }

@@ -37,9 +37,13 @@ void enable_existing_path(OsWindow dialog, int flag);
 // folder (303) or script folder (305) is not the new one. Their check
 // states are never changed.
 void update_copy_boxes(OsWindow dialog);
-// 1 when the destination and every data folder are filled (blanks count);
-// otherwise tells the user which is empty first (destination, log, options,
-// script, upload, download), puts the focus on it and returns 0.
+// 1 when the destination and every data folder are filled (blanks count),
+// hold only characters of the ANSI code page (the field's own text, which
+// the A functions would best-fit map to another path) and are absolute
+// (is_absolute_destination); otherwise tells the user which field fails
+// first (destination, log, options, script, upload, download; all fields
+// for emptiness before any for the rest), puts the focus on it and
+// returns 0.
 [[nodiscard]] int validate_fields(OsWindow dialog);
 
 // Sets the text of field `id` as the program's own change and runs that

@@ -152,7 +152,7 @@ int extract_member(const MemberPlan& plan) {
   create_leading_directories(plan.directory.data());
   EngineArguments arguments;
   if (!arguments.set(
-          {"unpak", "-qq", "-j", archive_name.data(), plan.pattern.data(), "-d", plan.directory.data()}))
+          {"unpak", "-qq", "-j", archive_name.data(), plan.pattern.c_str(), "-d", plan.directory.data()}))
     return -1;
   return run_engine(arguments);
 }
@@ -174,7 +174,7 @@ bool plan_members(const InstallSettings& settings, std::vector<MemberPlan>& plan
     const char* name = member_table.member_names[i].data();
     MemberRefusal refusal = MemberRefusal::none;
     if (std::char_traits<char>::length(name) >= member_table_name_size - 1) {
-      refusal = MemberRefusal::pattern_too_long;  // cut by the table
+      refusal = MemberRefusal::name_too_long;  // cut by the table
     } else {
       refusal = plan_member(plans[i], settings, name);
       if (refusal == MemberRefusal::none) refusal = check_member_file_name(plans[i], name);

@@ -31,6 +31,7 @@
 #include "installer/private_messages.h"
 #include "installer/setup_names.h"
 #include "installer/setup_state.h"
+#include "installer/target_check.h"
 #include "installer/text_viewer.h"
 
 namespace {
@@ -134,6 +135,7 @@ void install(OsWindow dialog) {
   if (earlier_installation.earlier_is_beta == 1 && !beta_upgrade_confirmed(dialog)) return;
   read_dialog_fields(dialog);
   if (validate_fields(dialog) == 0) return;
+  if (check_target_paths(dialog, install_settings) == 0) return;
   handle_old_files(install_settings.destination_path.data(), static_cast<int>(OldFilesMode::rename_options));
   OsWindow install_button = os_SubWin(dialog, ID_INSTALL);
   os_EnableWindow(install_button, 0);

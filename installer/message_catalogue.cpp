@@ -1,6 +1,9 @@
 // The message catalogue: the design's 25 entries and the installer's later ones, English, German, French, in
 // code page 850 (octal escapes for the bytes above 127; \r is a line break in a message box). Blanks at the
 // end of a text belong to it.
+// The message catalogue: 28 entries, English, German, French, in code page
+// 850 (octal escapes for the bytes above 127; \r is a line break in a
+// message box). Blanks at the end of a text belong to it.
 #include "installer/message_catalogue.h"
 
 #include "installer/private_messages.h"
@@ -101,6 +104,15 @@ const std::array<CatalogueEntry, message_count> message_table = {{
     /* MSG_NO_SPACE */ {{"Not enough space on %s: the installation needs %s, %s are free.",
                          "Nicht genug Platz auf %s: die Installation ben\224tigt %s, %s sind frei.",
                          "Pas assez de place sur %s : l'installation n\202cessite %s, %s sont libres."}},
+    /* MSG_PATH_NOT_ANSI */ {{"The path contains characters that this system's code page lacks - VOK cannot be installed there. Please choose a path without them!",
+                              "Der Pfad enth\204lt Zeichen, die der Codepage dieses Systems fehlen - VOK kann dort nicht installiert werden. Bitte w\204hlen Sie einen Pfad ohne diese Zeichen!",
+                              "Le chemin contient des caract\212res absents de la page de code de ce syst\212me - VOK ne peut pas y \210tre install\202. Veuillez choisir un chemin sans ces caract\212res!"}},
+    /* MSG_PATH_NOT_ABSOLUTE */ {{"%s is not a complete path - please give a drive and directory (C:\\VOK) or a network share (\\\\server\\share\\VOK)!",
+                                  "%s ist kein vollst\204ndiger Pfad - bitte geben Sie Laufwerk und Verzeichnis (C:\\VOK) oder eine Netzwerkfreigabe (\\\\Server\\Freigabe\\VOK) an!",
+                                  "%s n'est pas un chemin complet - veuillez indiquer un lecteur et un r\202pertoire (C:\\VOK) ou un partage r\202seau (\\\\serveur\\partage\\VOK)!"}},
+    /* MSG_PATH_TOO_LONG */ {{"%s would be installed as %s, a path longer than 259 characters - please choose a shorter destination or data folder!",
+                              "%s w\201rde als %s installiert, ein Pfad mit mehr als 259 Zeichen - bitte w\204hlen Sie ein k\201rzeres Ziel- oder Datenverzeichnis!",
+                              "%s serait install\202 sous %s, un chemin de plus de 259 caract\212res - veuillez choisir une destination ou un dossier de donn\202es plus court!"}},
 }};
 // clang-format on
 

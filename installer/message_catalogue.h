@@ -45,6 +45,9 @@ enum MessageId : int {
   MSG_BACKUP_NAMES_TAKEN = 28,
   MSG_BACKUP_NAME_TOO_LONG = 29,
   MSG_NO_SPACE = 30,
+  MSG_PATH_NOT_ANSI = 31,      // a field's path has characters outside the ANSI code page
+  MSG_PATH_NOT_ABSOLUTE = 32,  // %s: the path
+  MSG_PATH_TOO_LONG = 33,      // %s: the member, %s: its path
   message_count
 };
 

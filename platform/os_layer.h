@@ -149,6 +149,9 @@ void os_DestroyWindow(OsWindow window);
 OsWindow os_SubWin(OsWindow dialog, int id);
 // Copies at most maximum - 1 characters and a terminator; returns the length.
 int os_QueryWindowText(OsWindow window, int maximum, char* buffer);
+// The same for an entry field as the system holds it, in UTF-16: what the
+// user typed or pasted, before any conversion to the ANSI code page.
+int os_QueryWindowTextWide(OsWindow window, int maximum, char16_t* buffer);
 int os_SetWindowText(OsWindow window, const char* text);
 int os_CheckControl(OsWindow dialog, int id, int state);
 int os_IsButtonChecked(OsWindow dialog, int id);  // 1 or 0
@@ -219,6 +222,16 @@ int os_QuerySysValue(int number);
 int os_QueryCWD(char* buffer, int size);
 // Makes `path` (drive included) the current directory; 1 on success.
 int os_SetCWD(const char* path);
+// The Windows directory ("C:\WINDOWS") in the ANSI code page. Returns the
+// length, 0 on failure or when it does not fit, or does not survive the
+// conversion (os_IsAnsiText).
+int os_QueryWindowsDir(char* buffer, int size);
+// 1 when `text` (UTF-16, terminated) converts to the system's ANSI code
+// page and back unchanged, else 0: a character the code page lacks would
+// become its default character or, through the system's best-fit mapping,
+// another one (a capital omega the letter O), and a path would name another
+// directory.
+int os_IsAnsiText(const char16_t* text);
 // Starts procedure(argument) on a new thread; returns 0 on failure.
 int os_CreateThread(OsThreadProc procedure, void* argument);
 // 1 when the process has a standard error stream to write to (a GUI

@@ -3,6 +3,7 @@
 
     make_earlier_installation.py DIR [--layout keyed|numbered] [--version V]
                                  [--capture PATH] [--script PATH]
+                                 [--download PATH] [--upload PATH] [--options PATH]
 
 DIR gets what an installation of that version leaves behind:
 
@@ -20,7 +21,10 @@ DIR gets what an installation of that version leaves behind:
 
 The capture (log) folder is LOGS, the script folder SCRIPT, unless given
 (--capture, --script: relative to DIR or absolute, as the product stores
-them). Versions 2.50 to 2.99 (keyed) and below 2.00 or 2.06 to 2.09
+them). --download, --upload and --options change only what the settings
+file says (DOWNLOAD, UPLOAD, OPTIONS otherwise), written as given, so that
+a test can hand the setup program settings of any kind; the option files
+stay in DIR\OPTIONS, where the setup program looks for the settings file. Versions 2.50 to 2.99 (keyed) and below 2.00 or 2.06 to 2.09
 (numbered) are beta versions, which the dialog warns about.
 
 Output is deterministic. Line ends are CR LF, as the product writes them.
@@ -54,12 +58,15 @@ def main():
     parser.add_argument("--version", help="version text (default 3.00 keyed, 2.10 numbered)")
     parser.add_argument("--capture", default="LOGS")
     parser.add_argument("--script", default="SCRIPT")
+    parser.add_argument("--download", default="DOWNLOAD")
+    parser.add_argument("--upload", default="UPLOAD")
+    parser.add_argument("--options", default="OPTIONS")
     args = parser.parse_args()
     version = args.version or ("3.00" if args.layout == "keyed" else "2.10")
     root = args.dir
 
-    folders = {"download": "DOWNLOAD", "upload": "UPLOAD", "capture": args.capture,
-               "script": args.script, "options": "OPTIONS"}
+    folders = {"download": args.download, "upload": args.upload, "capture": args.capture,
+               "script": args.script, "options": args.options}
     if args.layout == "keyed":
         write(os.path.join(root, "OPTIONS", "STANDARD.VPA"), lines(
             "VPA" + version,

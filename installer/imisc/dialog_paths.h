@@ -20,6 +20,18 @@
 //
 // Results too long for a path buffer are refused (an empty target), never
 // cut: a cut path names another directory.
+//
+// The earlier installation's settings are not trusted to name a sound
+// folder: a derived folder is normalised before it is shown (separators
+// as "\", no "." or empty component, every ".." resolved and never above
+// the root), so the user sees the directory that will really be written.
+// A derived folder that is not absolute, or that is the Windows directory
+// or lies below it, is replaced by its default below the destination, as
+// if no settings file existed. An earlier options or script directory
+// there is no source of a carry-over either: copying it would copy the
+// system's files into the new installation. Names the system would read as the same
+// directory by other means (short names, another drive mapped onto it)
+// are not recognised.
 #pragma once
 
 #include "installer/imisc/path_settings.h"
@@ -47,3 +59,32 @@ void derive_data_folder(PathText& target, const char* existing_path, const char*
 // and an entry already of the form "X:\", stay as they are.
 // `current_directory` is drive, colon, backslash, path ("C:\SETUP", "C:\").
 void complete_short_path(PathText& text, const char* current_directory);
+
+// Rewrites `path` in place: "/" becomes "\", "." and empty components are
+// dropped, ".." removes the component before it (at the root it is
+// dropped; a relative path keeps the ".." it cannot resolve). The root
+// ("C:\", "\\server\share\", "\") and a trailing backslash are kept.
+void normalise_folder(PathText& path);
+
+// True when `path` is `directory` or lies below it, both normalised and
+// compared by components, case ignored, a component's trailing dots and
+// blanks ignored (the system drops them: "C:\WINDOWS." is C:\WINDOWS).
+// An empty `directory` contains nothing.
+[[nodiscard]] bool is_within_directory(const char* path, const char* directory);
+
+// True for a drive's path ("C:\...") or a network path naming a server and
+// a share ("\\server\share", then "\" or the end): the only destinations
+// that do not depend on the program's current drive or directory.
+[[nodiscard]] bool is_absolute_destination(const char* path);
+
+// derive_data_folder, then normalise_folder; a result that is not absolute
+// (is_absolute_destination), or that lies within `windows_directory`,
+// becomes `default_name` below `base` instead. An empty target stays
+// empty.
+void place_data_folder(PathText& target, const char* existing_path, const char* base, const char* name,
+                       const char* default_name, const char* windows_directory);
+
+// The earlier installation's options or script directory, the source of a
+// carry-over: normalised, and emptied (nothing to carry over) when it is
+// the Windows directory or lies below it.
+void screen_earlier_source(PathText& directory, const char* windows_directory);

@@ -9,16 +9,18 @@ bool EngineArguments::set(std::initializer_list<const char*> texts) {
   block_.reset();
   count_ = 0;
   if (texts.size() >= pointer_count) return false;
-  for (const char* text : texts)
-    if (std::strlen(text) > engine_argument_max_length) return false;
+  std::size_t block_size = 0;
+  for (const char* text : texts) block_size += std::strlen(text) + 1;
 
-  block_.reset(new (std::nothrow) char[texts.size() * engine_argument_size]());  // zero-filled
+  block_.reset(new (std::nothrow) char[block_size]());  // zero-filled
   if (!block_) return false;
+  char* next = block_.get();
   std::size_t k = 0;
   for (const char* text : texts) {
-    char* slot = block_.get() + k * engine_argument_size;
-    std::memcpy(slot, text, std::strlen(text));
-    pointers_[k++] = slot;
+    const std::size_t length = std::strlen(text);
+    std::memcpy(next, text, length);
+    pointers_[k++] = next;
+    next += length + 1;
   }
   count_ = static_cast<int>(texts.size());
   return true;

@@ -2,20 +2,18 @@
 // line would: "unpak", options, the archive, a member pattern, "-d" and a
 // directory.
 //
-// Ten argument pointers, null at first, over one zero-filled block of
-// count x 100 bytes: argument k is the writable text at byte 100 x k, at
-// most 99 characters, and the pointer behind the last argument stays null.
-// The engine changes the texts from the archive on in place (backslashes
-// become "/"), so each run gets a fresh vector. The block belongs to the
-// vector and is released with it, on every path.
+// Ten argument pointers, null at first, over one zero-filled block that
+// holds the texts one after the other, each sized to its text and closed
+// by its terminator; the pointer behind the last argument stays null. The
+// engine changes the texts from the archive on in place (backslashes
+// become "/"), never making them longer, so each run gets a fresh vector.
+// The block belongs to the vector and is released with it, on every path.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
-
-#include "installer/imisc/member_target.h"
 
 class EngineArguments {
  public:
@@ -26,7 +24,7 @@ class EngineArguments {
   EngineArguments& operator=(const EngineArguments&) = delete;
 
   // Replaces the vector with `texts`. False (and an empty vector) when there
-  // are more than nine, one exceeds 99 characters, or the block cannot be had.
+  // are more than nine or the block cannot be had.
   [[nodiscard]] bool set(std::initializer_list<const char*> texts);
 
   [[nodiscard]] int count() const { return count_; }

@@ -48,59 +48,41 @@ const char* member_refusal_text(MemberRefusal refusal) {
       return "the archive holds a member without a name";
     case MemberRefusal::name_has_backslash:
       return "the name holds a backslash";
-    case MemberRefusal::pattern_too_long:
-      return "the name is longer than an engine argument";
+    case MemberRefusal::name_too_long:
+      return "the name is longer than the member table takes (148 characters)";
     case MemberRefusal::directory_too_long:
       return "the target directory is longer than 259 characters";
-    case MemberRefusal::directory_too_long_for_argument:
-      return "the target directory is longer than an engine argument";
     case MemberRefusal::name_not_acceptable:
       return "the file system does not accept the name";
   }
   return "";
 }
 
-MemberRefusal member_pattern(ArgumentText& out, const char* name) {
-  out[0] = '\0';
+MemberRefusal member_pattern(std::string& out, const char* name) {
+  out.clear();
   if (name[0] == '\0') return MemberRefusal::empty_name;
-  std::size_t next = 0;
-  auto put = [&](const char* text) {
-    for (; *text != '\0'; ++text) {
-      if (next >= engine_argument_max_length) return false;
-      out[next++] = *text;
-    }
-    return true;
-  };
   for (const char* p = name; *p != '\0'; ++p) {
-    bool fits;
     switch (*p) {
       case '\\':
-        out[0] = '\0';
+        out.clear();
         return MemberRefusal::name_has_backslash;
       case '*':
-        fits = put("[*]");
+        out += "[*]";
         break;
       case '?':
-        fits = put("[?]");
+        out += "[?]";
         break;
       case '[':
-        fits = put("[[]");
+        out += "[[]";
         break;
       case '-':
-        fits = put(p == name ? "[-]" : "-");
+        out += p == name ? "[-]" : "-";
         break;
-      default: {
-        const char one[2] = {*p, '\0'};
-        fits = put(one);
+      default:
+        out += *p;
         break;
-      }
-    }
-    if (!fits) {
-      out[0] = '\0';
-      return MemberRefusal::pattern_too_long;
     }
   }
-  out[next] = '\0';
   return MemberRefusal::none;
 }
 
@@ -119,8 +101,20 @@ MemberRefusal plan_member(MemberPlan& out, const InstallSettings& settings, cons
   const std::size_t directory_length = std::strlen(out.directory.data());
   if (directory_length + 1 + std::strlen(file_name) > path_max_length)
     return MemberRefusal::directory_too_long;
-  if (directory_length > engine_argument_max_length) return MemberRefusal::directory_too_long_for_argument;
   return MemberRefusal::none;
+}
+
+std::string member_file_path(const InstallSettings& settings, const char* name) {
+  const MemberKeyword* keyword = member_keyword(name);
+  std::string path =
+      keyword == nullptr ? settings.destination_path.data() : (settings.*(keyword->folder)).data();
+  // The keyword's subdirectories and the file's name, as member_directory
+  // joins them; a member of the destination keeps only its file name (-j).
+  const char* slash = std::strrchr(name, '/');
+  const char* below = keyword == nullptr ? (slash != nullptr ? slash + 1 : name) : std::strchr(name, '/') + 1;
+  if (path.empty() || path.back() != '\\') path += '\\';
+  for (const char* p = below; *p != '\0'; ++p) path += *p == '/' ? '\\' : *p;
+  return path;
 }
 
 MemberRefusal check_member_file_name(const MemberPlan& plan, const char* name) {

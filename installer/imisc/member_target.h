@@ -18,24 +18,21 @@
 // into "/", so a name holding a backslash cannot be named exactly; such a
 // member is refused, as is an empty name.
 //
-// Every engine argument is a text of at most 99 characters and a target
-// directory at most 259: a member whose pattern or target does not fit is
-// refused, never cut, and the worker checks every member before it extracts
-// the first, so a product is installed whole or not at all.
+// The engine's arguments are as long as their texts; what limits a member is
+// the path: the target directory with the file's name in it is at most 259
+// characters. A member whose target does not fit is refused, never cut, and
+// the worker checks every member before it extracts the first, so a product
+// is installed whole or not at all. The dialog makes the same check on
+// "Install" (member_file_path names the path it refuses).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "installer/imisc/install_settings.h"
 #include "installer/imisc/path_text.h"
-
-// One engine argument: 99 characters and the terminator.
-inline constexpr std::size_t engine_argument_size = 100;
-inline constexpr std::size_t engine_argument_max_length = engine_argument_size - 1;
-
-using ArgumentText = std::array<char, engine_argument_size>;
 
 // The data folder keywords, in the order they are tried. /* keyword => folder */
 struct MemberKeyword {
@@ -63,12 +60,11 @@ inline constexpr std::array<MemberKeyword, 5> member_keywords{{
 // Why a member cannot be extracted as planned.
 enum class MemberRefusal {
   none,
-  empty_name,                       // the archive names a member ""
-  name_has_backslash,               // no pattern names it exactly
-  pattern_too_long,                 // the escaped name exceeds 99 characters
-  directory_too_long,               // the target directory, or the file's path in it, exceeds 259 characters
-  directory_too_long_for_argument,  // ... or 99, the size of an engine argument
-  name_not_acceptable,              // the target's file system refuses the file's name (Windows: * ? " < > |)
+  empty_name,           // the archive names a member ""
+  name_has_backslash,   // no pattern names it exactly
+  name_too_long,        // the name fills the member table's entry: it may have been cut
+  directory_too_long,   // the target directory, or the file's path in it, exceeds 259 characters
+  name_not_acceptable,  // the target's file system refuses the file's name (Windows: * ? " < > |)
 };
 
 // Why a member is refused, as the installer reports it (English, no
@@ -77,15 +73,20 @@ enum class MemberRefusal {
 
 // What the worker hands the engine for one member.
 struct MemberPlan {
-  ArgumentText pattern{};  // matches the member's name and no other
-  PathText directory{};    // the target directory
+  std::string pattern;   // matches the member's name and no other
+  PathText directory{};  // the target directory
 };
 
 // The pattern that names `name` exactly, or why there is none that fits.
-[[nodiscard]] MemberRefusal member_pattern(ArgumentText& out, const char* name);
+[[nodiscard]] MemberRefusal member_pattern(std::string& out, const char* name);
 
 // Pattern and target directory of the member `name` under `settings`.
 [[nodiscard]] MemberRefusal plan_member(MemberPlan& out, const InstallSettings& settings, const char* name);
+
+// The path the file of member `name` gets under `settings`, however long:
+// the target directory plan_member chooses, then the file's name. For
+// telling the user which path does not fit.
+[[nodiscard]] std::string member_file_path(const InstallSettings& settings, const char* name);
 
 // Asks the file system that will hold the member whether it accepts the
 // file's name (the part of `name` behind its last "/" in plan.directory):

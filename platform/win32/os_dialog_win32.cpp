@@ -266,6 +266,15 @@ int os_QueryWindowText(OsWindow window, int maximum, char* buffer) {
   return GetWindowTextA(hwnd, buffer, maximum);
 }
 
+int os_QueryWindowTextWide(OsWindow window, int maximum, char16_t* buffer) {
+  if (buffer == nullptr || maximum <= 0) return 0;
+  buffer[0] = u'\0';
+  HWND hwnd = hwnd_of(window);
+  if (hwnd == nullptr) return 0;
+  static_assert(sizeof(char16_t) == sizeof(wchar_t));
+  return GetWindowTextW(hwnd, reinterpret_cast<wchar_t*>(buffer), maximum);
+}
+
 int os_SetWindowText(OsWindow window, const char* text) {
   HWND hwnd = hwnd_of(window);
   if (hwnd == nullptr) return 0;

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "platform/os_layer.h"
 #include "platform/sys_fault.h"
@@ -182,6 +184,49 @@ int os_QueryCWD(char* buffer, int size) {
 
 int os_SetCWD(const char* path) {
   return SetCurrentDirectoryA(path) ? 1 : 0;
+}
+
+int os_IsAnsiText(const char16_t* text) {
+  static_assert(sizeof(char16_t) == sizeof(wchar_t));
+  const auto* wide = reinterpret_cast<const wchar_t*>(text);
+  const int wide_length = static_cast<int>(std::wcslen(wide));
+  if (wide_length == 0) return 1;
+  // UTF-8 as the ANSI code page holds every character; the system then
+  // refuses the used-default flag.
+  const bool utf8 = GetACP() == CP_UTF8;
+  BOOL used_default = FALSE;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  BOOL* used = utf8 ? nullptr : &used_default;
+  const int ansi_length = WideCharToMultiByte(CP_ACP, flags, wide, wide_length, nullptr, 0, nullptr, used);
+  if (ansi_length <= 0 || used_default) return 0;
+  std::string ansi(static_cast<std::size_t>(ansi_length), '\0');
+  if (WideCharToMultiByte(CP_ACP, flags, wide, wide_length, ansi.data(), ansi_length, nullptr, used) !=
+          ansi_length ||
+      used_default)
+    return 0;
+  // And back: the same characters, so the A functions name the same path.
+  std::wstring back(static_cast<std::size_t>(wide_length) + 1, L'\0');
+  const int back_length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), ansi_length,
+                                              back.data(), static_cast<int>(back.size()));
+  return back_length == wide_length &&
+                 std::wmemcmp(back.data(), wide, static_cast<std::size_t>(wide_length)) == 0
+             ? 1
+             : 0;
+}
+
+int os_QueryWindowsDir(char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  buffer[0] = '\0';
+  std::array<wchar_t, MAX_PATH + 1> wide{};
+  const UINT length = GetWindowsDirectoryW(wide.data(), static_cast<UINT>(wide.size()));
+  if (length == 0 || length >= wide.size()) return 0;
+  if (os_IsAnsiText(reinterpret_cast<const char16_t*>(wide.data())) == 0) return 0;
+  const int written = WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, buffer, size, nullptr, nullptr);
+  if (written <= 0) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  return written - 1;
 }
 
 int os_CreateThread(OsThreadProc procedure, void* argument) {

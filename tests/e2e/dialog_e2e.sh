@@ -218,8 +218,11 @@ case "$case_name" in
         expect-box-text "${entry#*:}" expect-box-buttons OK answer OK expect-focus "$id" expect-enabled 1 1
         set-text "$id" 'C:\x')
     done
-    # A blank counts as filled: what fails next is the worker's start.
-    steps+=(set-text 319 ' ' click 1 wait-box expect-box-title Error answer OK wait-enabled 1 1)
+    # A blank counts as filled: it is not reported as empty, but as no
+    # complete path. With a path there, what fails next is the worker's start.
+    steps+=(set-text 319 ' ' click 1 wait-box expect-box-title Information
+      expect-box-text '  is not a complete path - please give a drive and directory (C:\VOK) or a network share (\\server\share\VOK)!'
+      answer OK expect-focus 319 set-text 319 'C:\x' click 1 wait-box expect-box-title Error answer OK wait-enabled 1 1)
     drive "${steps[@]}" click 2 wait-exit 0
     ;;
   install_thread_fails)

@@ -40,6 +40,7 @@ lower() { tr '[:upper:]' '[:lower:]'; }
 # position or home path (a first installation) unless a case sets them.
 # Runs the installer's steps; the logs are then read with Unix line ends.
 install_run() {  # uidriver steps...
+  : >"$ui_log"
   drive "$@"
   sed -i 's/\r$//' "$ui_log" "$trace_log"
 }
@@ -251,6 +252,43 @@ small_drive() {  # size, e.g. 1m
 expect_drive_unchanged() {  # listing taken before
   [ "$(cd "$small" && find . | LC_ALL=C sort)" = "$1" ] || fail "files were written on S: $(cd "$small" && find . -newer "$work/before-run")"
 }
+
+# The Wine prefix's drive C: and the host directory of this case, where a
+# refused or steered installation must have left no marker.
+drive_c="${VOK_WINEPREFIX:-$build/wineprefix}/drive_c"
+
+# Every file of that name on drive C: and below this case's directory
+# (the Z: drive side of it), one per line, sorted.
+markers_found() {  # name pattern
+  find "$drive_c" "$work" -iname "$1" 2>/dev/null | LC_ALL=C sort
+}
+
+expect_no_marker() {  # name pattern
+  local found
+  found="$(markers_found "$1")"
+  [ -z "$found" ] || fail "marker written: $found"
+}
+
+# dest <- a directory below $work whose Windows path has exactly N
+# characters (components of at most 41, as a Unix file system takes them).
+long_dest() {  # N
+  local path="$work/" win left
+  while :; do
+    win="$(winpath "$path")"
+    left=$(($1 - ${#win}))
+    if [ $left -le 50 ]; then
+      path+="$(printf '%*s' "$left" '' | tr ' ' d)"
+      break
+    fi
+    path+="$(printf '%*s' 40 '' | tr ' ' d)/"
+  done
+  dest="$path"
+  win="$(winpath "$dest")"
+  [ "${#win}" -eq "$1" ] || fail "long_dest $1: ${#win} characters"
+}
+
+not_ansi="The path contains characters that this system's code page lacks - VOK cannot be installed there. Please choose a path without them!"
+not_absolute=" is not a complete path - please give a drive and directory (C:\\VOK) or a network share (\\\\server\\share\\VOK)!"
 
 case "$case_name" in
   fresh)
@@ -559,6 +597,94 @@ EOF
     [ "$(cat "$old/VOK.EXE")" = "earlier program, whole" ] || fail "the earlier VOK.EXE was damaged: $(wc -c <"$old/VOK.EXE") bytes"
     [ -z "$(find "$old" -maxdepth 1 -newer "$work/setup/INSTALL.FIL" -type f ! -name 'VOK.EXE')" ] ||
       fail "files left behind: $(find "$old" -maxdepth 1 -newer "$work/setup/INSTALL.FIL" -type f)"
+  steered_folders)
+    # An earlier installation whose settings point into the Windows
+    # directory, relative (DownloadPath="..\..\..\windows" from C:\NEWH) and
+    # absolute (OptsPath="C:\windows"): the dialog shows the defaults below
+    # the destination instead, a sound but untidy folder normalised; the
+    # options are not carried over from the Windows directory, and nothing
+    # is written below it.
+    distribution --extra "DOWNLOAD/STEERED1.MRK=download marker" --extra "OPTIONS/STEERED2.MRK=options marker"
+    earlier "$work/old" --layout keyed --version 3.00 --download '..\..\..\windows' --options 'C:\windows' \
+      --upload 'UP\.\NEXT\..'
+    dest="$drive_c/NEWH"
+    rm -rf "$dest"
+    trap 'rm -rf "$dest"' EXIT
+    install_run "${upgrade_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 'C:\NEWH' \
+      expect-text 319 'C:\NEWH\DOWNLOAD' expect-text 311 'C:\NEWH\OPTIONS' expect-text 318 'C:\NEWH\UP' \
+      expect-text 310 'C:\NEWH\LOGS' expect-text 312 'C:\NEWH\SCRIPT' \
+      expect-enabled 303 0 expect-enabled 304 1 expect-enabled 305 1 \
+      click 1 wait-box expect-box-text "${all_done[0]}" reply OK \
+      wait-box expect-box-text "$read_docs" reply No wait-exit 0
+    diff -u <(printf '%s\n' "$dest/DOWNLOAD/STEERED1.MRK" "$dest/OPTIONS/STEERED2.MRK") \
+      <(markers_found 'STEERED*.MRK') || fail "markers (- expected, + found)"
+    same_file "$dest/VOK.EXE" VOK.EXE
+    same_file "$dest/OPTIONS/STANDARD.VOK" OPTIONS/STANDARD.VOK  # not the earlier options
+    [ -d "$dest/UP" ] && [ -d "$dest/LOGS" ] || fail "upload or log folder missing"
+    expect_absent "$dest/OPTIONS" win.ini system32 STANDARD.VTR
+    expect_paths_rewritten "$dest/OPTIONS/STANDARD.VPA" 'DownloadPath="DOWNLOAD"' 'OptsPath="OPTIONS"' \
+      'UploadPath="UP"'
+    ;;
+  long_destination | longest_destination)
+    # A destination of 87 characters installs whole, and so does one of 236,
+    # whose longest target (\SCRIPT\DEMOS\HELLO.VRX) just reaches 259.
+    length=87
+    [ "$case_name" = longest_destination ] && length=236
+    long_dest $length
+    distribution
+    fresh_install en "VOK Install V3.062" "${all_done[0]}" "$read_docs" Install
+    expect_trace_lines
+    ;;
+  too_long_destination)
+    # A destination of 237 characters: SCRIPT/DEMOS/HELLO.VRX would get a
+    # path of 260. Refused on "Install" with that member and path, before
+    # anything is written; the dialog stays for another choice.
+    long_dest 237
+    distribution --extra "MARKER8.MRK=marker"
+    d="$(winpath "$dest")"
+    install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" set-text 307 "$d" \
+      click 1 wait-box expect-box-title Information \
+      expect-box-text "SCRIPT/DEMOS/HELLO.VRX would be installed as $d\\SCRIPT\\DEMOS\\HELLO.VRX, a path longer than 259 characters - please choose a shorter destination or data folder!" \
+      reply OK expect-focus 307 expect-enabled 1 1 click 2 wait-exit 0
+    [ ! -e "$dest" ] || fail "something was written: $(tree_of "$dest" | head -n 3)"
+    expect_no_marker 'MARKER8.MRK'
+    ! grep -q '^label 309: ' "$ui_log" || fail "the worker ran"
+    ;;
+  non_ansi_destination)
+    # Destinations with characters the ANSI code page lacks: C:\Ωmega\VOK
+    # (which the system would best-fit to C:\Omega\VOK) and C:\Ωμέγα\VOK,
+    # then a typed script folder C:\VOK\Ωμέγα. All refused, nothing written
+    # anywhere.
+    distribution --extra "MARKER9.MRK=marker"
+    install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" \
+      set-text 307 'C:\Ωmega\VOK' \
+      click 1 wait-box expect-box-title Information expect-box-text "$not_ansi" reply OK expect-focus 307 \
+      set-text 307 'C:\Ωμέγα\VOK' \
+      click 1 wait-box expect-box-title Information expect-box-text "$not_ansi" reply OK expect-focus 307 \
+      set-text 307 "$(winpath "$dest")" set-text 312 'C:\VOK\Ωμέγα' \
+      click 1 wait-box expect-box-title Information expect-box-text "$not_ansi" reply OK expect-focus 312 \
+      expect-enabled 1 1 click 2 wait-exit 0
+    expect_no_marker 'MARKER9.MRK'
+    [ -z "$(find "$drive_c" "$work" -iname '*mega*' -o -iname '*μέγα*')" ] || fail "a folder of the refused names exists"
+    [ ! -e "$dest" ] || fail "something was written below $dest"
+    ;;
+  relative_destination)
+    # A relative destination (it would land below the setup folder), then
+    # typed data folders relative to a drive's current directory and to the
+    # current directory: each refused with its path named, in field order.
+    distribution --extra "MARKER10.MRK=marker"
+    d="$(winpath "$dest")"
+    install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" \
+      set-text 307 'sub\VOK' expect-text 310 'sub\VOK\LOG' \
+      click 1 wait-box expect-box-title Information expect-box-text "sub\\VOK$not_absolute" reply OK \
+      expect-focus 307 \
+      set-text 307 "$d" set-text 310 'C:LOG' set-text 318 'up\files' \
+      click 1 wait-box expect-box-title Information expect-box-text "C:LOG$not_absolute" reply OK \
+      expect-focus 310 set-text 310 "$d\\LOG" \
+      click 1 wait-box expect-box-title Information expect-box-text "up\\files$not_absolute" reply OK \
+      expect-focus 318 expect-enabled 1 1 click 2 wait-exit 0
+    [ ! -e "$work/setup/sub" ] && [ ! -e "$dest" ] || fail "something was written"
+    expect_no_marker 'MARKER10.MRK'
     ;;
   *)
     echo "unknown case $case_name"

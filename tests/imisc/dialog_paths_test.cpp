@@ -87,6 +87,138 @@ TEST(DeriveDataFolder, RefusesAResultOver259CharactersAndMayWriteOverItsName) {
   EXPECT_STREQ(folder.data(), "d:\\new\\LOG");
 }
 
+TEST(NormaliseFolder, NoDotComponentsNoClimbingOneKindOfSeparator) {
+  const std::string long_folder = "C:\\" + std::string(250, 'f') + "\\.\\x";  // 259: shortened, never cut
+  struct Case {
+    std::string path, expected;
+  } cases[] = {
+      {"C:\\NEWH\\..\\..\\..\\windows", "C:\\windows"},  // ".." stops at the root
+      {"C:\\VOK\\.\\LOG", "C:\\VOK\\LOG"},
+      {"C:\\VOK\\LOG\\.", "C:\\VOK\\LOG"},
+      {"C:/VOK/LOG", "C:\\VOK\\LOG"},
+      {"C:\\VOK\\\\LOG", "C:\\VOK\\LOG"},
+      {"C:\\VOK\\a\\b\\..\\..\\LOG", "C:\\VOK\\LOG"},
+      {"C:\\VOK\\..", "C:\\"},
+      {"C:\\..", "C:\\"},
+      {"C:\\VOK\\", "C:\\VOK\\"},  // a trailing backslash stays
+      {"C:\\VOK\\LOG\\..\\", "C:\\VOK\\"},
+      {"C:\\", "C:\\"},
+      {"C:\\...\\LOG", "C:\\...\\LOG"},  // three dots name a directory
+      {"C:\\..LOG\\x..", "C:\\..LOG\\x.."},
+      {"\\\\srv\\share\\..\\..\\x", "\\\\srv\\share\\x"},  // never above the share
+      {"\\\\srv\\share", "\\\\srv\\share"},
+      {"\\logs\\..\\..\\x", "\\x"},
+      {"C:..\\x", "C:x"},                 // drive-relative: the drive stays
+      {"..\\x\\..\\..\\y", "..\\..\\y"},  // relative: what cannot be resolved stays
+      {"LOG\\.\\", "LOG\\"},
+      {"", ""},
+      {long_folder, "C:\\" + std::string(250, 'f') + "\\x"},
+  };
+  for (const Case& c : cases) {
+    PathText path{};
+    ASSERT_TRUE(copy_text(path, c.path.c_str())) << c.path;
+    normalise_folder(path);
+    EXPECT_EQ(std::string(path.data()), c.expected) << c.path;
+  }
+}
+
+TEST(IsWithinDirectory, ComponentsComparedAsTheSystemReadsThem) {
+  struct Case {
+    const char *path, *directory;
+    bool expected;
+  } cases[] = {
+      {"C:\\windows", "C:\\windows", true},
+      {"c:\\WINDOWS\\system32", "C:\\windows", true},
+      {"C:\\windows\\", "C:\\windows", true},
+      {"C:\\windows.", "C:\\windows", true},  // the system drops trailing dots and blanks
+      {"C:\\windows \\system32", "C:\\windows", true},
+      {"C:\\VOK\\..\\windows\\x", "C:\\windows", true},
+      {"C:/windows/temp", "C:\\windows", true},
+      {"C:\\windows2", "C:\\windows", false},  // only begins with the same characters
+      {"C:\\win", "C:\\windows", false},
+      {"D:\\windows", "C:\\windows", false},
+      {"C:\\VOK\\windows", "C:\\windows", false},
+      {"C:\\", "C:\\windows", false},
+      {"\\\\srv\\share\\x", "\\\\srv\\share\\", true},
+      {"\\\\srv\\share2\\x", "\\\\srv\\share", false},
+      {"C:\\windows", "", false},  // no Windows directory known: nothing lies in it
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(is_within_directory(c.path, c.directory), c.expected) << c.path << " in " << c.directory;
+}
+
+TEST(IsAbsoluteDestination, DriveWithBackslashOrServerAndShare) {
+  struct Case {
+    const char* path;
+    bool expected;
+  } cases[] = {
+      {"C:\\VOK", true},
+      {"c:\\", true},
+      {"\\\\srv\\share\\VOK", true},
+      {"\\\\srv\\share", true},
+      {"\\\\srv\\share\\", true},
+      {"sub\\VOK", false},
+      {"VOK", false},
+      {"C:VOK", false},  // relative to the drive's current directory
+      {"\\VOK", false},  // on the current drive
+      {"\\\\srv", false},
+      {"\\\\srv\\", false},
+      {"\\\\\\share", false},
+      {"1:\\VOK", false},
+      {"..\\VOK", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_absolute_destination(c.path), c.expected) << c.path;
+}
+
+TEST(PlaceDataFolder, NormalisedAndNeverInTheWindowsDirectory) {
+  struct Case {
+    const char *existing_path, *base, *name, *default_name, *expected;
+  } cases[] = {
+      // Settings that would steer writes into the Windows directory: the default.
+      {"c:\\newh", "C:\\NEWH", "..\\..\\..\\windows", "DOWNLOAD", "C:\\NEWH\\DOWNLOAD"},
+      {"c:\\newh", "C:\\NEWH", "C:\\windows", "OPTIONS", "C:\\NEWH\\OPTIONS"},
+      {"c:\\newh", "C:\\NEWH", "c:\\WINDOWS\\system32", "LOG", "C:\\NEWH\\LOG"},
+      {"c:\\newh", "C:\\NEWH", "C:\\windows.\\x", "LOG", "C:\\NEWH\\LOG"},
+      {"c:\\newh", "C:\\NEWH", "c:\\newh\\..\\windows", "SCRIPT", "C:\\NEWH\\SCRIPT"},
+      {"c:\\old", "C:\\windows\\VOK", "LOGS", "LOG",
+       "C:\\windows\\VOK\\LOG"},  // the user's own choice stays his
+      // Not absolute after derivation: rooted on whatever drive is current.
+      {"c:\\old", "D:\\NEW", "\\logs", "LOG", "D:\\NEW\\LOG"},
+      // Sound settings: normalised only.
+      {"c:\\old", "D:\\NEW", "LOGS\\..\\LOG2", "LOG", "D:\\NEW\\LOG2"},
+      {"c:\\old", "D:\\NEW", "c:\\old\\.\\opt", "OPTIONS", "D:\\NEW\\opt"},
+      {"c:\\old", "D:\\NEW", "..\\SHARED", "UPLOAD", "D:\\SHARED"},
+      {"c:\\old", "D:\\NEW", "E:\\logs", "LOG", "E:\\logs"},
+      {"c:\\old", "D:\\NEW", "C:\\windows2", "LOG", "C:\\windows2"},
+      {"c:\\old", "D:\\NEW", "LOG", "LOG", "D:\\NEW\\LOG"},
+      {"c:\\old", "", "LOG", "LOG", ""},  // no destination yet
+  };
+  for (const Case& c : cases) {
+    PathText target = path_literal("garbage");
+    place_data_folder(target, c.existing_path, c.base, c.name, c.default_name, "C:\\windows");
+    EXPECT_STREQ(target.data(), c.expected) << "base " << c.base << ", name " << c.name;
+  }
+}
+
+TEST(ScreenEarlierSource, NothingIsCarriedOverFromTheWindowsDirectory) {
+  struct Case {
+    const char *directory, *expected;
+  } cases[] = {
+      {"C:\\windows", ""},
+      {"c:\\old\\..\\WINDOWS\\system32", ""},
+      {"c:\\old\\.\\OPTIONS", "c:\\old\\OPTIONS"},
+      {"c:\\windows2\\OPTIONS", "c:\\windows2\\OPTIONS"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    PathText directory{};
+    ASSERT_TRUE(copy_text(directory, c.directory));
+    screen_earlier_source(directory, "C:\\windows");
+    EXPECT_STREQ(directory.data(), c.expected) << c.directory;
+  }
+}
+
 TEST(CompleteShortPath, ThreeCharactersBecomeAnAbsoluteDirectory) {
   const std::string long_directory = "C:\\" + std::string(254, 's');  // 257 characters
   struct Case {

@@ -32,6 +32,9 @@ const std::vector<Entry> entries = {
     {"b.txt", "b", "b.txt"},
     {"LOG/c.txt", "in the log", "c.txt"},
     {"[!a]*", "set", "[!a]*"},
+    // Escaped, a pattern of 195 characters: an argument sized to its text.
+    {"SCRIPT/" + std::string(40, '[') + "/" + std::string(60, 'x') + "[1].txt", "long",
+     std::string(60, 'x') + "[1].txt"},
 };
 
 std::string read_file(const fs::path& path) {
@@ -61,7 +64,7 @@ void expect_each_member_alone(std::uint8_t host) {
     // before extracting (CheckMemberFileName); the rest must still be exact.
     if (e.file.find_first_of("*?") != std::string::npos) continue;
 #endif
-    ArgumentText pattern{};
+    std::string pattern;
     ASSERT_EQ(member_pattern(pattern, e.name.c_str()), MemberRefusal::none) << e.name;
     const std::string dir = scratch.file("out" + std::to_string(i));
     auto state = std::make_unique<EngineState>();

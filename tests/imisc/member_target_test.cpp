@@ -94,37 +94,33 @@ TEST(MemberPattern, NamesTheMemberAndNoOther) {
       {"a-b]c", "a-b]c"},  // "]" and a later "-" are ordinary outside a set
   };
   for (const Case& c : cases) {
-    ArgumentText out{};
+    std::string out;
     ASSERT_EQ(member_pattern(out, c.name), MemberRefusal::none) << c.name;
     EXPECT_STREQ(out.data(), c.expected) << c.name;
   }
 }
 
-TEST(MemberPattern, RefusesNamesThatCannotBeNamedOrDoNotFit) {
-  const std::string fits(99, 'n');
-  const std::string too_long(100, 'n');
-  const std::string stars(33, '*');  // 33 x "[*]" = 99
+TEST(MemberPattern, RefusesNamesThatCannotBeNamedButNoLongName) {
+  const std::string long_name(148, 'n');
+  const std::string stars(148, '*');  // 148 x "[*]": 444 characters, an argument of its own size
   struct Case {
     std::string name;
     MemberRefusal expected;
+    std::size_t pattern_length;
   } cases[] = {
-      {fits, MemberRefusal::none},
-      {too_long, MemberRefusal::pattern_too_long},
-      {stars, MemberRefusal::none},
-      {stars + "*", MemberRefusal::pattern_too_long},  // the escaped form counts
-      {"", MemberRefusal::empty_name},
-      {"DIR\\FILE", MemberRefusal::name_has_backslash},  // the engine reads "\" as "/"
+      {long_name, MemberRefusal::none, 148},
+      {stars, MemberRefusal::none, 444},
+      {"", MemberRefusal::empty_name, 0},
+      {"DIR\\FILE", MemberRefusal::name_has_backslash, 0},  // the engine reads "\" as "/"
   };
   for (const Case& c : cases) {
-    ArgumentText out{};
+    std::string out = "garbage";
     EXPECT_EQ(member_pattern(out, c.name.c_str()), c.expected) << c.name;
-    if (c.expected != MemberRefusal::none) {
-      EXPECT_STREQ(out.data(), "") << c.name;
-    }
+    EXPECT_EQ(out.size(), c.pattern_length) << c.name;
   }
 }
 
-TEST(PlanMember, RefusesTargetsThatDoNotFitAnArgumentOrAPath) {
+TEST(PlanMember, EveryTargetWithinThePathLimitFits) {
   InstallSettings s = sample_settings();
   const std::string dir99 = "C:\\" + std::string(96, 'd');
   (void)copy_text(s.destination_path, dir99.c_str());
@@ -132,15 +128,42 @@ TEST(PlanMember, RefusesTargetsThatDoNotFitAnArgumentOrAPath) {
   const std::string long_folder = "C:\\" + std::string(250, 'u');
   (void)copy_text(s.upload_path, long_folder.c_str());
   MemberPlan plan;
-  EXPECT_EQ(plan_member(plan, s, "VOK.EXE"), MemberRefusal::none);  // 99 characters fit
-  EXPECT_EQ(plan_member(plan, s, "LOG/A"), MemberRefusal::directory_too_long_for_argument);
-  EXPECT_EQ(plan_member(plan, s, "UPLOAD/A"), MemberRefusal::directory_too_long_for_argument);
+  EXPECT_EQ(plan_member(plan, s, "VOK.EXE"), MemberRefusal::none);
+  EXPECT_EQ(plan_member(plan, s, "LOG/A"),
+            MemberRefusal::none);  // longer than the old 99-character arguments
+  EXPECT_EQ(std::string(plan.directory.data()), dir99 + "\\L");
+  EXPECT_EQ(plan_member(plan, s, "UPLOAD/ABCD"), MemberRefusal::none);  // 253 + 1 + 4 = 258
   EXPECT_EQ(plan_member(plan, s, "UPLOAD/0123456789/A"), MemberRefusal::directory_too_long);
   // The file's whole path counts, also in the destination itself.
   (void)copy_text(s.destination_path, ("C:\\" + std::string(250, 'd')).c_str());
-  EXPECT_EQ(plan_member(plan, s, "ABCDE"), MemberRefusal::directory_too_long_for_argument);  // 254 + 5 = 259
+  EXPECT_EQ(plan_member(plan, s, "ABCDE"), MemberRefusal::none);  // 253 + 1 + 5 = 259
   EXPECT_EQ(plan_member(plan, s, "ABCDEF"), MemberRefusal::directory_too_long);
   EXPECT_EQ(plan_member(plan, s, "a\\b"), MemberRefusal::name_has_backslash);
+}
+
+TEST(MemberFilePath, ThePathPlanMemberMeasures) {
+  InstallSettings s = sample_settings();
+  (void)copy_text(s.destination_path, "C:\\VOK\\");
+  (void)copy_text(s.script_path, "D:\\S");
+  const std::string long_folder = "E:\\" + std::string(256, 'u');  // 259 characters
+  (void)copy_text(s.upload_path, long_folder.c_str());
+  struct Case {
+    std::string name, expected;
+  } cases[] = {
+      {"VOK.EXE", "C:\\VOK\\VOK.EXE"},
+      {"SAMPLES/MODEMS/HAYES.INI", "C:\\VOK\\HAYES.INI"},  // the engine drops the member's path
+      {"SCRIPT/DEMOS/HELLO.VRX", "D:\\S\\DEMOS\\HELLO.VRX"},
+      {"UPLOAD/A/B.TXT", long_folder + "\\A\\B.TXT"},  // however long
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(member_file_path(s, c.name.c_str()), c.expected) << c.name;
+    MemberPlan plan;
+    if (c.expected.size() <= path_max_length) {
+      EXPECT_EQ(plan_member(plan, s, c.name.c_str()), MemberRefusal::none) << c.name;
+    } else {
+      EXPECT_EQ(plan_member(plan, s, c.name.c_str()), MemberRefusal::directory_too_long) << c.name;
+    }
+  }
 }
 
 TEST(ProgressPercent, SixtyFourBitsRoundedDownAndNothingForAnEmptyTotal) {
@@ -170,27 +193,29 @@ TEST(VersionNeedsRenames, WholeTextBelow290CaseIgnored) {
   for (const Case& c : cases) EXPECT_EQ(version_needs_renames(c.version), c.expected) << c.version;
 }
 
-TEST(EngineArguments, TenPointersOverOneBlockOfHundredByteSlots) {
+TEST(EngineArguments, TenPointersOverOneBlockOfTextsSizedToThemselves) {
   EngineArguments a;
   ASSERT_TRUE(a.set({"unpak", "-qq", "-j", "INSTALL.FIL", "a[[]1].txt", "-d", "C:\\VOK"}));
   ASSERT_EQ(a.count(), 7);
   char** v = a.vector();
-  for (int k = 1; k < 7; ++k) EXPECT_EQ(v[k] - v[0], 100 * k) << k;
+  const int offsets[] = {0, 6, 10, 13, 25, 36, 39};  // each text and its terminator, one after the other
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(v[k] - v[0], offsets[k]) << k;
   EXPECT_STREQ(v[4], "a[[]1].txt");
+  EXPECT_STREQ(v[6], "C:\\VOK");
   for (int k = 7; k < 10; ++k) EXPECT_EQ(v[k], nullptr) << k;
-  // Each slot is writable to its end and zero behind the text.
-  EXPECT_EQ(v[1][3], '\0');
-  EXPECT_EQ(v[1][99], '\0');
 
-  const std::string longest(99, 'x');
-  EXPECT_TRUE(a.set({"unpak", longest.c_str()}));
-  EXPECT_EQ(a.count(), 2);
-  EXPECT_EQ(a.vector()[2], nullptr);
-  const std::string too_long(100, 'x');
-  EXPECT_FALSE(a.set({"unpak", too_long.c_str()}));
+  // No length limit: a directory near the path limit and a long pattern.
+  const std::string directory = "C:\\" + std::string(255, 'x');
+  const std::string pattern(444, 'p');
+  ASSERT_TRUE(a.set({"unpak", "-qq", "-j", "INSTALL.FIL", pattern.c_str(), "-d", directory.c_str()}));
+  EXPECT_EQ(std::string(a.vector()[4]), pattern);
+  EXPECT_EQ(std::string(a.vector()[6]), directory);
+  EXPECT_EQ(a.vector()[7], nullptr);
+  EXPECT_TRUE(a.set({"unpak", ""}));  // an empty argument is a text too
+  EXPECT_STREQ(a.vector()[1], "");
+  EXPECT_FALSE(a.set({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));  // no room for the closing null
   EXPECT_EQ(a.count(), 0);
   EXPECT_EQ(a.vector()[0], nullptr);
-  EXPECT_FALSE(a.set({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));  // no room for the closing null
 }
 
 TEST(CheckMemberFileName, AsksTheFileSystemAboutTheFilesName) {

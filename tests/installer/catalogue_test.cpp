@@ -141,6 +141,18 @@ const Expected expected_texts[] = {
      {"Not enough space on %s: the installation needs %s, %s are free.",
       "Nicht genug Platz auf %s: die Installation benötigt %s, %s sind frei.",
       "Pas assez de place sur %s : l'installation nécessite %s, %s sont libres."}},
+    {MSG_PATH_NOT_ANSI,
+     {"The path contains characters that this system's code page lacks - VOK cannot be installed there. Please choose a path without them!",
+      "Der Pfad enthält Zeichen, die der Codepage dieses Systems fehlen - VOK kann dort nicht installiert werden. Bitte wählen Sie einen Pfad ohne diese Zeichen!",
+      "Le chemin contient des caractères absents de la page de code de ce système - VOK ne peut pas y être installé. Veuillez choisir un chemin sans ces caractères!"}},
+    {MSG_PATH_NOT_ABSOLUTE,
+     {"%s is not a complete path - please give a drive and directory (C:\\VOK) or a network share (\\\\server\\share\\VOK)!",
+      "%s ist kein vollständiger Pfad - bitte geben Sie Laufwerk und Verzeichnis (C:\\VOK) oder eine Netzwerkfreigabe (\\\\Server\\Freigabe\\VOK) an!",
+      "%s n'est pas un chemin complet - veuillez indiquer un lecteur et un répertoire (C:\\VOK) ou un partage réseau (\\\\serveur\\partage\\VOK)!"}},
+    {MSG_PATH_TOO_LONG,
+     {"%s would be installed as %s, a path longer than 259 characters - please choose a shorter destination or data folder!",
+      "%s würde als %s installiert, ein Pfad mit mehr als 259 Zeichen - bitte wählen Sie ein kürzeres Ziel- oder Datenverzeichnis!",
+      "%s serait installé sous %s, un chemin de plus de 259 caractères - veuillez choisir une destination ou un dossier de données plus court!"}},
 };
 // clang-format on
 

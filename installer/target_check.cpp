@@ -1,0 +1,34 @@
+// The members' path check before the worker starts (see target_check.h).
+#include "installer/target_check.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/engine_main.h"
+#include "engine/reports/member_table.h"
+#include "installer/imisc/engine_arguments.h"
+#include "installer/imisc/member_target.h"
+#include "installer/main_dialog.h"
+#include "installer/message_catalogue.h"
+#include "installer/setup_state.h"
+
+int check_target_paths(OsWindow dialog, const InstallSettings& settings) {
+  EngineArguments arguments;
+  if (!arguments.set({"unpak", "-v", archive_name.data()})) return 1;
+  if (engine_main(arguments.count(), arguments.vector()) != 0) return 1;
+  for (unsigned i = 0; i < member_table.member_count; ++i) {
+    const char* name = member_table.member_names[i].data();
+    MemberPlan plan;
+    if (plan_member(plan, settings, name) != MemberRefusal::directory_too_long) continue;
+    const std::string path = member_file_path(settings, name);
+    const char* format = message_text(MSG_PATH_TOO_LONG);
+    std::vector<char> text(std::char_traits<char>::length(format) + std::char_traits<char>::length(name) +
+                           path.size() + 1);
+    std::snprintf(text.data(), text.size(), format, name, path.c_str());
+    show_info(text.data());
+    os_SetFocus(os_SubWin(dialog, ID_DESTINATION_PATH));
+    return 0;
+  }
+  return 1;
+}
