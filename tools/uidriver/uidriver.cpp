@@ -31,6 +31,9 @@
 //   expect-box-title TEXT        the box's title
 //   expect-box-text TEXT         the box's message (read both as Unicode and with
 //                                GetWindowTextA in the system's ANSI code page)
+//   print-box-text               print "uidriver: box-text TEXT": the box's message with
+//                                every backslash doubled and every other character below
+//                                0x20 and 0x7F as \xNN, so that a script can read it whole
 //   expect-box-buttons A|B       the box's buttons, in order, without "&"
 //   expect-box-default BUTTON    the box's default button
 //   answer BUTTON                press the box's button labelled BUTTON
@@ -403,8 +406,8 @@ int main() {
       HANDLE log = INVALID_HANDLE_VALUE;
       if (logged) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        log = CreateFileW(from_utf8(arg(3)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        log = CreateFileW(from_utf8(arg(3)).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (log == INVALID_HANDLE_VALUE) fail("start-logged: cannot create %s", arg(3).c_str());
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = nullptr;
@@ -544,6 +547,23 @@ int main() {
                           SMTO_ABORTIFHUNG, 5000, &copied);
       if (ansi(expected) != narrow) fail("expect-box-text: the ANSI reading differs: \"%s\"", narrow);
       used = 1;
+    } else if (step == "print-box-text") {
+      if (g_box == nullptr) fail("no message box (wait-box first)");
+      std::wstring escaped;
+      for (wchar_t c : window_text(box_message(g_box))) {
+        if (c == L'\\') {
+          escaped += L"\\\\";
+        } else if (c < 0x20 || c == 0x7F) {
+          const wchar_t* digits = L"0123456789ABCDEF";
+          escaped += L"\\x";
+          escaped += digits[(c >> 4) & 15];
+          escaped += digits[c & 15];
+        } else {
+          escaped += c;
+        }
+      }
+      std::printf("uidriver: box-text %s\n", utf8(escaped).c_str());
+      std::fflush(stdout);
     } else if (step == "expect-box-buttons") {
       need(left, 1, "expect-box-buttons");
       if (g_box == nullptr) fail("no message box (wait-box first)");
@@ -668,7 +688,8 @@ int main() {
           std::fclose(file);
         }
         if (found) break;
-        if (GetTickCount() - start > wait_limit_ms) fail("wait-line: no line \"%s\" in %s", wanted.c_str(), arg(1).c_str());
+        if (GetTickCount() - start > wait_limit_ms)
+          fail("wait-line: no line \"%s\" in %s", wanted.c_str(), arg(1).c_str());
         Sleep(poll_ms);
       }
       used = 2;
