@@ -202,6 +202,28 @@ bool program_ended() {
   return WaitForSingleObject(g_process.hProcess, 0) == WAIT_OBJECT_0;
 }
 
+// Every top-level window of the program, hidden ones too, for a failed wait.
+void describe_program_windows() {
+  struct Search {
+    DWORD pid;
+    std::vector<HWND> found;
+  } search{g_process.dwProcessId, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid == s->pid) s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  for (HWND w : search.found) {
+    std::printf("uidriver: window class %s, title %s, %s, %s\n", shown(class_of(w)).c_str(),
+                shown(window_text(w)).c_str(), IsWindowVisible(w) ? "visible" : "hidden",
+                IsWindowEnabled(w) ? "enabled" : "disabled");
+  }
+}
+
 template <typename Find>
 HWND wait_for(const char* what, Find find) {
   const DWORD start = GetTickCount();
@@ -212,7 +234,10 @@ HWND wait_for(const char* what, Find find) {
       GetExitCodeProcess(g_process.hProcess, &code);
       fail("%s: the program ended (exit code %lu)", what, code);
     }
-    if (GetTickCount() - start > wait_limit_ms) fail("%s: not found within %lu ms", what, wait_limit_ms);
+    if (GetTickCount() - start > wait_limit_ms) {
+      describe_program_windows();
+      fail("%s: not found within %lu ms", what, wait_limit_ms);
+    }
     Sleep(poll_ms);
   }
 }
