@@ -24,6 +24,17 @@
 // the worker checks every member before it extracts the first, so a product
 // is installed whole or not at all. The dialog makes the same check on
 // "Install" (member_file_path names the path it refuses).
+//
+// The engine sees only its extraction root and the member's file name, so
+// the plan alone keeps a member inside its folder: a member name must be a
+// relative path of plain components (no leading "/", no "." or "..", no
+// drive or other ":", no backslash, no control character, no empty
+// component, no Windows device name such as CON or LPT1.TXT), and the
+// joined target, normalised, must lie at or below its folder, compared at a
+// directory boundary (C:\VOK\LOG2 is not inside C:\VOK\LOG). A trailing "/"
+// marks a directory entry and is no empty component. The same rules hold
+// for members that go to the destination, whose path the engine drops: an
+// archive with such a name was not made for this program.
 #pragma once
 
 #include <array>
@@ -65,6 +76,13 @@ enum class MemberRefusal {
   name_too_long,        // the name fills the member table's entry: it may have been cut
   directory_too_long,   // the target directory, or the file's path in it, exceeds 259 characters
   name_not_acceptable,  // the target's file system refuses the file's name (Windows: * ? " < > |)
+  name_is_absolute,                 // begins with "/"
+  name_has_colon,                   // a drive ("C:") or any other ":"
+  name_has_control_character,       // a byte below 0x20, or 0x7F
+  name_has_dot_component,           // ".", "..", or only dots and blanks (Windows reads ".. " as "..")
+  name_has_empty_component,         // "//" or a name that is only "/"
+  name_has_device_name,             // CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, any extension
+  target_outside_folder,            // the joined target does not lie inside its folder
 };
 
 // Why a member is refused, as the installer reports it (English, no
@@ -77,10 +95,26 @@ struct MemberPlan {
   PathText directory{};  // the target directory
 };
 
+// Whether `name` is a relative path of plain components (see above): the
+// first rule it breaks, or none.
+[[nodiscard]] MemberRefusal member_name_refusal(const char* name);
+
+// `path` resolved without the file system: separators become single
+// backslashes, "." components go, ".." takes the component before it away
+// (never the root: "C:\", "\", "\\server\share\"; a relative path keeps a
+// leading ".."), no trailing separator except a root's.
+[[nodiscard]] std::string lexical_path(const char* path);
+
+// Whether `path` is `folder` or lies below it, both resolved by
+// lexical_path and compared without regard to case at a directory boundary.
+[[nodiscard]] bool lies_inside_folder(const char* path, const char* folder);
+
 // The pattern that names `name` exactly, or why there is none that fits.
 [[nodiscard]] MemberRefusal member_pattern(std::string& out, const char* name);
 
-// Pattern and target directory of the member `name` under `settings`.
+// Pattern and target directory of the member `name` under `settings`:
+// the name's rules first, then the pattern, the target's lengths and its
+// place inside the folder.
 [[nodiscard]] MemberRefusal plan_member(MemberPlan& out, const InstallSettings& settings, const char* name);
 
 // The path the file of member `name` gets under `settings`, however long:

@@ -166,6 +166,137 @@ TEST(MemberFilePath, ThePathPlanMemberMeasures) {
   }
 }
 
+// The target check: every name against a data folder (all five keywords
+// share it here) and the destination C:\VOK. A refused name leaves the plan
+// empty; an accepted one gets its directory.
+TEST(PlanMember, KeepsEveryMemberInsideItsFolder) {
+  using R = MemberRefusal;
+  struct Case {
+    const char *name, *folder;
+    MemberRefusal expected;
+    const char* directory;  // when accepted
+  } cases[] = {
+      // Climbing out of a data folder, in every keyword and letter case.
+      {"OPTIONS/../../../../windows/system32/evil.dll", "C:\\VOK\\OPTIONS", R::name_has_dot_component, ""},
+      {"OPTIONS/..", "C:\\VOK\\OPTIONS", R::name_has_dot_component, ""},
+      {"OPTIONS/../..", "C:\\VOK\\OPTIONS", R::name_has_dot_component, ""},
+      {"SCRIPT/a/../../../x", "C:\\VOK\\SCRIPT", R::name_has_dot_component, ""},
+      {"log/../x", "C:\\VOK\\LOG", R::name_has_dot_component, ""},
+      {"Upload/sub/../../../x", "E:\\UP", R::name_has_dot_component, ""},
+      {"dOWNLOAD/../x", "E:\\DOWN", R::name_has_dot_component, ""},
+      {"LOG/./A.TXT", "C:\\VOK\\LOG", R::name_has_dot_component, ""},
+      {"LOG/.. /A", "C:\\VOK\\LOG", R::name_has_dot_component, ""},  // Windows drops the blank
+      {"LOG/.../A", "C:\\VOK\\LOG", R::name_has_dot_component, ""},
+      {"LOG/..\\..\\A", "C:\\VOK\\LOG", R::name_has_backslash, ""},
+      {"OPTIONS/\\\\server\\share\\x", "C:\\VOK\\OPTIONS", R::name_has_backslash, ""},
+      // Absolute, drive and UNC names, below a keyword or not.
+      {"/etc/x", "C:\\VOK\\LOG", R::name_is_absolute, ""},
+      {"//server/share/x", "C:\\VOK\\LOG", R::name_is_absolute, ""},
+      {"/", "C:\\VOK\\LOG", R::name_is_absolute, ""},
+      {"OPTIONS//abs", "C:\\VOK\\OPTIONS", R::name_has_empty_component, ""},
+      {"OPTIONS//", "C:\\VOK\\OPTIONS", R::name_has_empty_component, ""},
+      {"C:/x", "C:\\VOK\\LOG", R::name_has_colon, ""},
+      {"OPTIONS/C:/x", "C:\\VOK\\OPTIONS", R::name_has_colon, ""},
+      {"OPTIONS/C:x", "C:\\VOK\\OPTIONS", R::name_has_colon, ""},
+      {"LOG/A.TXT:stream", "C:\\VOK\\LOG", R::name_has_colon, ""},
+      // Control characters anywhere.
+      {"LOG/\x01"
+       "A.TXT",
+       "C:\\VOK\\LOG", R::name_has_control_character, ""},
+      {"A\x1b[2J.TXT", "C:\\VOK\\LOG", R::name_has_control_character, ""},
+      {"A\x7f.TXT", "C:\\VOK\\LOG", R::name_has_control_character, ""},
+      {"SCRIPT/A\tB", "C:\\VOK\\SCRIPT", R::name_has_control_character, ""},
+      {"A\nB", "C:\\VOK\\LOG", R::name_has_control_character, ""},
+      // Devices, in a data folder's path and in the destination.
+      {"LOG/CON/A.TXT", "C:\\VOK\\LOG", R::name_has_device_name, ""},
+      {"SCRIPT/nul", "C:\\VOK\\SCRIPT", R::name_has_device_name, ""},
+      {"CON", "C:\\VOK\\LOG", R::name_has_device_name, ""},
+      {"NUL.TXT", "C:\\VOK\\LOG", R::name_has_device_name, ""},
+      {"lpt1.txt", "C:\\VOK\\LOG", R::name_has_device_name, ""},
+      {"SAMPLES/com9", "C:\\VOK\\LOG", R::name_has_device_name, ""},
+      {"aux .log", "C:\\VOK\\LOG", R::name_has_device_name, ""},
+      {"CONOUT$", "C:\\VOK\\LOG", R::name_has_device_name, ""},
+      // The destination's own members: the last component must be a name.
+      {"SAMPLES/..", "C:\\VOK\\LOG", R::name_has_dot_component, ""},
+      {".", "C:\\VOK\\LOG", R::name_has_dot_component, ""},
+      {"...", "C:\\VOK\\LOG", R::name_has_dot_component, ""},
+      {"", "C:\\VOK\\LOG", R::empty_name, ""},
+      // Ordinary names stay as they were.
+      {"LOG/SUB/A.TXT", "C:\\VOK\\LOG", R::none, "C:\\VOK\\LOG\\SUB"},
+      {"LOG/SUB/", "C:\\VOK\\LOG", R::none, "C:\\VOK\\LOG\\SUB"},  // a directory entry
+      {"SAMPLES/", "C:\\VOK\\LOG", R::none, "C:\\VOK"},
+      {"LOG/..a/.hidden", "C:\\VOK\\LOG", R::none, "C:\\VOK\\LOG\\..a"},  // dots, but names
+      {"LOG/a..b.txt", "C:\\VOK\\LOG", R::none, "C:\\VOK\\LOG"},
+      {"CONSOLE.TXT", "C:\\VOK\\LOG", R::none, "C:\\VOK"},  // not devices
+      {"COM10", "C:\\VOK\\LOG", R::none, "C:\\VOK"},
+      {"LPT0.TXT", "C:\\VOK\\LOG", R::none, "C:\\VOK"},
+      {"NULL/AUXILIARY", "C:\\VOK\\LOG", R::none, "C:\\VOK"},
+      {"OPTIONS/STANDARD.VPA", "C:\\", R::none, "C:\\"},
+      {"SCRIPT/DEMOS/HELLO.VRX", "\\\\server\\share\\S", R::none, "\\\\server\\share\\S\\DEMOS"},
+      {"SCRIPT/DEMOS/HELLO.VRX", "C:\\VOK\\..\\S", R::none, "C:\\VOK\\..\\S\\DEMOS"},  // inside it, resolved
+  };
+  for (const Case& c : cases) {
+    InstallSettings s;
+    (void)copy_text(s.destination_path, "C:\\VOK");
+    for (const MemberKeyword& k : member_keywords) (void)copy_text(s.*(k.folder), c.folder);
+    MemberPlan plan;
+    const MemberRefusal got = plan_member(plan, s, c.name);
+    EXPECT_EQ(got, c.expected) << "\"" << c.name << "\" with the folder " << c.folder << ": "
+                               << member_refusal_text(got) << ", expected "
+                               << member_refusal_text(c.expected);
+    if (c.expected == R::none) {
+      EXPECT_STREQ(plan.directory.data(), c.directory) << c.name << " in " << c.folder;
+    } else {
+      EXPECT_STREQ(plan.directory.data(), "") << c.name << " in " << c.folder;
+    }
+  }
+}
+
+TEST(LexicalPath, ResolvesDotsAndSeparatorsNeverAboveTheRoot) {
+  struct Case {
+    const char *path, *expected;
+  } cases[] = {
+      {"C:\\VOK\\LOG", "C:\\VOK\\LOG"},
+      {"C:\\VOK\\..\\LOG", "C:\\LOG"},
+      {"C:\\VOK\\.\\LOG\\", "C:\\VOK\\LOG"},
+      {"C:/VOK//LOG", "C:\\VOK\\LOG"},
+      {"C:\\..\\..\\WINDOWS", "C:\\WINDOWS"},  // the root's parent is the root
+      {"C:\\VOK\\..", "C:\\"},
+      {"C:\\", "C:\\"},
+      {"\\\\server\\share\\..\\..\\x", "\\\\server\\share\\x"},  // the share is the root
+      {"\\a\\..\\..", "\\"},
+      {"a\\..\\..\\b", "..\\b"},  // a relative path keeps what it cannot resolve
+      {"C:a\\..\\..", "C:.."},    // so does a drive's current directory
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lexical_path(c.path), c.expected) << "\"" << c.path << "\"";
+}
+
+TEST(LiesInsideFolder, ComparesResolvedPathsAtADirectoryBoundary) {
+  struct Case {
+    const char *path, *folder;
+    bool expected;
+  } cases[] = {
+      {"C:\\VOK\\LOG\\SUB", "C:\\VOK\\LOG", true},
+      {"C:\\VOK\\LOG", "C:\\VOK\\LOG", true},
+      {"c:\\vok\\log\\x", "C:\\VOK\\LOG", true},  // case ignored
+      {"C:\\VOK\\LOG2", "C:\\VOK\\LOG", false},   // a longer name is another folder
+      {"C:\\VOK\\LO", "C:\\VOK\\LOG", false},
+      {"C:\\VOK\\LOG\\..\\..\\WINDOWS", "C:\\VOK\\LOG", false},
+      {"C:\\VOK\\LOG\\..", "C:\\VOK\\LOG", false},
+      {"C:\\VOK\\LOG\\..\\LOG\\X", "C:\\VOK\\LOG", true},
+      {"C:\\VOK\\LOG", "C:\\VOK\\LOG\\..", true},  // the folder is resolved too
+      {"C:\\X", "C:\\", true},
+      {"D:\\X", "C:\\", false},
+      {"C:\\VOK", "C:\\VOK\\", true},
+      {"\\\\server\\share\\VOK\\LOG\\X", "\\\\server\\share\\VOK\\LOG", true},
+      {"\\\\server\\share2", "\\\\server\\share", false},
+      {"C:\\VOK", "", false},  // no folder holds anything
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(lies_inside_folder(c.path, c.folder), c.expected) << c.path << " in " << c.folder;
+}
+
 TEST(ProgressPercent, SixtyFourBitsRoundedDownAndNothingForAnEmptyTotal) {
   struct Case {
     std::uint64_t done, total;

@@ -34,6 +34,9 @@
 //   expect-box-line N TEXT       line N (from 1) of the box's message, lines broken at
 //                                CR, LF or CR LF
 //   expect-box-line-has N TEXT   line N of the box's message contains TEXT
+//   print-box-text               print "uidriver: box-text TEXT": the box's message with
+//                                every backslash doubled and every other character below
+//                                0x20 and 0x7F as \xNN, so that a script can read it whole
 //   expect-box-buttons A|B       the box's buttons, in order, without "&"
 //   expect-box-default BUTTON    the box's default button
 //   answer BUTTON                press the box's button labelled BUTTON
@@ -202,6 +205,28 @@ bool program_ended() {
   return WaitForSingleObject(g_process.hProcess, 0) == WAIT_OBJECT_0;
 }
 
+// Every top-level window of the program, hidden ones too, for a failed wait.
+void describe_program_windows() {
+  struct Search {
+    DWORD pid;
+    std::vector<HWND> found;
+  } search{g_process.dwProcessId, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid == s->pid) s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  for (HWND w : search.found) {
+    std::printf("uidriver: window class %s, title %s, %s, %s\n", shown(class_of(w)).c_str(),
+                shown(window_text(w)).c_str(), IsWindowVisible(w) ? "visible" : "hidden",
+                IsWindowEnabled(w) ? "enabled" : "disabled");
+  }
+}
+
 template <typename Find>
 HWND wait_for(const char* what, Find find) {
   const DWORD start = GetTickCount();
@@ -212,7 +237,10 @@ HWND wait_for(const char* what, Find find) {
       GetExitCodeProcess(g_process.hProcess, &code);
       fail("%s: the program ended (exit code %lu)", what, code);
     }
-    if (GetTickCount() - start > wait_limit_ms) fail("%s: not found within %lu ms", what, wait_limit_ms);
+    if (GetTickCount() - start > wait_limit_ms) {
+      describe_program_windows();
+      fail("%s: not found within %lu ms", what, wait_limit_ms);
+    }
     Sleep(poll_ms);
   }
 }
@@ -571,6 +599,23 @@ int main() {
       if (!matches)
         fail("%s %d: %s, expected %s", step.c_str(), n, shown(line).c_str(), shown(expected).c_str());
       used = 2;
+    } else if (step == "print-box-text") {
+      if (g_box == nullptr) fail("no message box (wait-box first)");
+      std::wstring escaped;
+      for (wchar_t c : window_text(box_message(g_box))) {
+        if (c == L'\\') {
+          escaped += L"\\\\";
+        } else if (c < 0x20 || c == 0x7F) {
+          const wchar_t* digits = L"0123456789ABCDEF";
+          escaped += L"\\x";
+          escaped += digits[(c >> 4) & 15];
+          escaped += digits[c & 15];
+        } else {
+          escaped += c;
+        }
+      }
+      std::printf("uidriver: box-text %s\n", utf8(escaped).c_str());
+      std::fflush(stdout);
     } else if (step == "expect-box-buttons") {
       need(left, 1, "expect-box-buttons");
       if (g_box == nullptr) fail("no message box (wait-box first)");
