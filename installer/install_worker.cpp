@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "engine/engine_main.h"
+#include "engine/printable_name.h"
 #include "engine/reports/member_table.h"
 #include "installer/engine_questions.h"
 #include "installer/imisc/carry_over.h"
@@ -71,9 +72,10 @@ void show_status(MessageId id) {
   show_status(message_text(id));
 }
 
-// The member's name as the status line shows it: separators as "/".
+// The member's name as the status line shows it: separators as "/", and
+// control characters as ^X, as every name this program shows.
 void show_member_status(const char* name) {
-  std::string shown = name;
+  std::string shown = PrintableName(name).c_str();
   for (char& c : shown)
     if (c == '\\') c = '/';
   show_status(shown.c_str());
@@ -181,8 +183,9 @@ bool plan_members(const InstallSettings& settings, std::vector<MemberPlan>& plan
     }
     if (refusal != MemberRefusal::none) {
       show_member_status(name);
-      trace("install: member %s cannot be installed: %s\n", name, member_refusal_text(refusal));
-      cause = std::string(name) + ": " + member_refusal_text(refusal);
+      const PrintableName shown(name);
+      trace("install: member %s cannot be installed: %s\n", shown.c_str(), member_refusal_text(refusal));
+      cause = std::string(shown.c_str()) + ": " + member_refusal_text(refusal);
       return false;
     }
   }
@@ -230,13 +233,13 @@ bool extract_members(const std::vector<MemberPlan>& plans, std::string& cause) {
     const std::string file = member_file(plans[i], name);
     const bool file_was_there = sys::path_kind(file.c_str()) != sys::PathKind::missing;
     const int result = extract_member(plans[i]);
-    trace("get_zip_name(%s)\n", name);
+    trace("get_zip_name(%s)\n", PrintableName(name).c_str());
     trace("get_zip_name() return=%d\n\n", result);
     if (result != 0) {
       // A file this member was creating is not a file of the product.
       if (!file_was_there && sys::path_kind(file.c_str()) == sys::PathKind::regular)
         (void)sys::delete_file(file.c_str());
-      cause = std::string(name) + ": " + engine_reason(last_engine_text, result);
+      cause = std::string(PrintableName(name).c_str()) + ": " + engine_reason(last_engine_text, result);
       return false;
     }
     bytes_done += member_table.member_sizes[i];

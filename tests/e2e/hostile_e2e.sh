@@ -100,6 +100,10 @@ def unescape(text):  # print-box-text's escapes
             out.append(text[i]); i += 1
     return "".join(out)
 
+def printable(text):
+    """The name as the program shows it: C0 controls as ^X, DEL as ^?."""
+    return "".join("^" + chr(ord(c) + 64) if ord(c) < 0x20 else "^?" if c == "\x7f" else c for c in text)
+
 def failed(message):
     print("FAIL: %s: %s" % (entry, message))
     sys.exit(1)
@@ -115,14 +119,14 @@ if distribution["listing_refuses"]:
     # A name the engine cannot list whole fails the listing, before any plan.
     if trace.count("get_zip_name(") != 1 or "get_zip_name() return=0" in trace or "install: member" in trace:
         failed("the listing did not fail alone: %r" % trace)
-    if len(lines) == 2 and not lines[1]:
-        failed("the box's detail line is empty")
+    if len(lines) != 2 or not lines[1]:
+        failed("the box has no detail line")
     print("%s: the listing refused a name too long for it" % entry)
     sys.exit(0)
 
 # The installer's member table keeps 149 characters of a name.
-named = distribution["first_hostile"][:149]
-lead = "install: member %s cannot be installed: " % named.replace("\r\n", "\n")
+named = printable(distribution["first_hostile"][:149])
+lead = "install: member %s cannot be installed: " % named
 at = trace.find(lead)
 if at < 0:
     failed("no trace line refusing %r; the trace: %r" % (named, trace[-400:]))
@@ -131,14 +135,11 @@ if trace.count("get_zip_name(") != 1:  # the listing's result line, no member's 
     failed("the engine ran after the listing: %r" % trace)
 ui = text_of(ui_log)
 last = ui.rfind("label 309: ")  # the status line shows separators as "/"
-if last < 0 or last != ui.rfind("label 309: %s\n" % named.replace("\r\n", "\n").replace("\\", "/")):
+if last < 0 or last != ui.rfind("label 309: %s\n" % named.replace("\\", "/")):
     failed("the status line shows %r, expected %r" % (ui[last:], named))
-if len(lines) == 2:
-    if lines[1] != "%s: %s" % (named, reason):
-        failed("the box's detail is %r, expected %r" % (lines[1], "%s: %s" % (named, reason)))
-    print("%s: refused, the box names %r: %s" % (entry, named, reason))
-else:
-    print("%s: refused %r (%s); the box has no detail line" % (entry, named, reason))
+if len(lines) != 2 or lines[1] != "%s: %s" % (named, reason):
+    failed("the box's detail is %r, expected %r" % (lines[1:], "%s: %s" % (named, reason)))
+print("%s: refused, the box names %r: %s" % (entry, named, reason))
 EOF
 done
 elapsed=$(($(date +%s) - started))
