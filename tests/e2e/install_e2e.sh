@@ -597,6 +597,7 @@ EOF
     [ "$(cat "$old/VOK.EXE")" = "earlier program, whole" ] || fail "the earlier VOK.EXE was damaged: $(wc -c <"$old/VOK.EXE") bytes"
     [ -z "$(find "$old" -maxdepth 1 -newer "$work/setup/INSTALL.FIL" -type f ! -name 'VOK.EXE')" ] ||
       fail "files left behind: $(find "$old" -maxdepth 1 -newer "$work/setup/INSTALL.FIL" -type f)"
+    ;;
   steered_folders)
     # An earlier installation whose settings point into the Windows
     # directory, relative (DownloadPath="..\..\..\windows" from C:\NEWH) and
