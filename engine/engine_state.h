@@ -207,6 +207,7 @@ struct MemberState {
   std::array<std::uint8_t, member_name_size>
       stored_name{};  // the name as the header stores it (read_string_field)
   unsigned stored_name_length = 0;
+  int crc_disputed = 0;    // the local header and the central directory state different CRCs (member loop)
   int name_holds_nul = 0;  // the name's source holds a NUL within its stated length (member_name_finish)
   std::unique_ptr<std::uint8_t[]> extra_field;  // current extra field
   unsigned extra_field_length = 0;

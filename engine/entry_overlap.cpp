@@ -24,8 +24,9 @@ void mark_overlapping_spans(EntrySpan* spans, std::size_t count, std::uint8_t* f
   std::size_t widest = 0;  // the span with the largest end so far
   for (std::size_t i = 1; i < count; ++i) {
     if (spans[i].begin < spans[widest].end) {
-      flags[spans[i].entry] = overlap_shared;
-      flags[spans[widest].entry] = overlap_shared;
+      // A range out of range keeps that flag: the more precise reason.
+      if (flags[spans[i].entry] == 0) flags[spans[i].entry] = overlap_shared;
+      if (flags[spans[widest].entry] == 0) flags[spans[widest].entry] = overlap_shared;
     }
     if (spans[i].end > spans[widest].end) widest = i;
   }
@@ -82,12 +83,16 @@ OverlapFlags find_overlapping_entries(EngineState& s) {
     }
     if (!known) continue;
     // Every sum checked: a size near 2^64 would wrap the range to nothing
-    // and pass any comparison.
+    // and pass any comparison. A range that starts inside the file but
+    // ends beyond it is out of range, and still takes part in the overlap
+    // check up to the file's end; one that starts beyond the end is left to
+    // the member loop, which cannot find its local header.
     std::uint64_t end = 0;
     if (__builtin_add_overflow(v.local_offset, zipfmt::local_header_size + 4, &end) ||
         __builtin_add_overflow(end, v.compressed_size, &end) || end > data_limit) {
+      if (v.local_offset >= data_limit) continue;
       flags[count] = overlap_out_of_range;
-      continue;
+      end = data_limit;
     }
     spans[used].begin = v.local_offset;
     spans[used].end = end;

@@ -343,11 +343,6 @@ EngineResult extract_or_test_member(EngineState& s) {
   out.output_overflow = 0;
   out.target_existed = 0;
   out.temp_in_use = 0;
-  // What the listing promised: the central directory's size (the member loop
-  // has compared the local header's and any data descriptor's with it).
-  const MemberInfo* member = s.member.current_member;
-  out.output_limit = member != nullptr ? member->uncompressed_size : s.member.local.uncompressed_size;
-
   const bool to_file = !s.opt.test_only && !s.opt.to_stdout;
   if (s.opt.test_only) {
     if (s.opt.quiet == 0) {
@@ -411,15 +406,11 @@ EngineResult extract_or_test_member(EngineState& s) {
   }
 
   out.running_crc = ~out.running_crc;
-  // The data must match the CRC of both headers (the local one stands for
-  // a data descriptor's, checked by the member loop).
-  const std::uint32_t central_crc = member != nullptr ? member->crc : s.member.local.crc;
-  const bool local_matches = out.running_crc == s.member.local.crc;
-  const bool crc_matches = local_matches && out.running_crc == central_crc;
+  const bool crc_matches = out.running_crc == s.member.local.crc;
   if (!crc_matches) {
     if (s.opt.quiet) std::fprintf(stderr, "%-22s ", name.c_str());
     std::fprintf(stderr, " bad CRC %08lx  (should be %08lx)\n", static_cast<unsigned long>(out.running_crc),
-                 static_cast<unsigned long>(local_matches ? central_crc : s.member.local.crc));
+                 static_cast<unsigned long>(s.member.local.crc));
     std::fflush(stderr);
     result = format_error;
   }
@@ -435,6 +426,9 @@ EngineResult extract_or_test_member(EngineState& s) {
   } else if (crc_matches && s.opt.quiet == 0 && result == ok) {
     std::printf("\n");
   }
-  if (to_file && !settle_output_file(s, crc_matches)) result = worse(result, disk_full);
+  // A member whose headers state different CRCs is not complete whatever
+  // its data matches: one of them is wrong (the member loop has said so).
+  if (to_file && !settle_output_file(s, crc_matches && !s.member.crc_disputed))
+    result = worse(result, disk_full);
   return result;
 }

@@ -20,6 +20,7 @@
 // test mode the summary.
 #include "engine/extract_members.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -383,7 +384,9 @@ bool compare_local_header(EngineState& s, EngineResult& result) {
     result = worse(result, warning);
     return false;
   }
-  if ((ms.local.flags & zipfmt::flag_data_descriptor) == 0 && ms.local.crc != m.crc) {
+  s.member.crc_disputed =
+      (ms.local.flags & zipfmt::flag_data_descriptor) == 0 && ms.local.crc != m.crc ? 1 : 0;
+  if (s.member.crc_disputed) {
     std::fprintf(stderr, "error:  %s:  local header states CRC %08lx, central directory %08lx\n",
                  name.c_str(), static_cast<unsigned long>(ms.local.crc), static_cast<unsigned long>(m.crc));
     result = worse(result, format_error);
@@ -483,6 +486,9 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
   if (!compare_local_header(s, result)) return Next::member;
   if (!s.opt.test_only && !s.opt.to_stdout && !prepare_output(s, result)) return Next::member;
   s.out.disk_full_state = 0;
+  // No output beyond what the listing promised: the central directory's
+  // size (a local size that differs has been reported above).
+  s.out.output_limit = ms.current_member->uncompressed_size;
   r = extract_or_test_member(s);
   result = worse(result, r);
   if ((ms.local.flags & zipfmt::flag_data_descriptor) != 0 && r != disk_full)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/sys_file.h"
@@ -19,6 +20,7 @@ class WrittenFiles {
  public:
   void clear() {
     ids_.reset();
+    used_.reset();
     count_ = capacity_ = 0;
   }
   // Records the file at path (nothing when it cannot be queried).
@@ -27,7 +29,10 @@ class WrittenFiles {
   [[nodiscard]] bool contains(const char* path) const;
 
  private:
+  bool insert(const sys::FileId& id);  // false when it is there already
+  bool grow();                         // false without memory
   std::unique_ptr<sys::FileId[]> ids_;
+  std::unique_ptr<std::uint8_t[]> used_;  // one byte per slot: 1 when ids_[slot] holds an identity
   std::size_t count_ = 0;
-  std::size_t capacity_ = 0;
+  std::size_t capacity_ = 0;  // slots, a power of two (0 before the first file)
 };

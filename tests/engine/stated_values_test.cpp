@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "engine/engine_hooks.h"
 #include "engine/engine_state.h"
+#include "engine/printable_name.h"
 #include "platform/sys_fault.h"
 #include "support/archive_runs.h"
 #include "support/scratch_dir.h"
@@ -302,6 +304,72 @@ TEST(StatedValues, NameMixingUtf8WithOtherBytes) {
   EXPECT_EQ(r.result, ok) << r.err;
   EXPECT_EQ(read_file(dir / "out/d\xC3\xA9j\xC3\xA0/caf\xE9.txt"), "mixed");
 #endif
+}
+
+// ---- control characters in what is printed ----
+
+TEST(PrintedText, ControlsAreShownEscaped) {
+  struct Case {
+    std::string text;
+    bool line_breaks;
+    std::string shown;
+  } cases[] = {
+      {"plain name.txt", false, "plain name.txt"},
+      {"esc\x1b[2Jbel\x07", false, "esc^[[2Jbel^G"},
+      {"del\x7f", false, "del^?"},
+      {"csi\xc2\x9b"
+       "31m",
+       false, "csi<U+009B>31m"},
+      {"osc\xc2\x9d", false, "osc<U+009D>"},
+      {"raw\x9b"
+       "31m",
+       false, "raw\\x9B31m"},
+      {"exe.\xe2\x80\xaetxt", false, "exe.<U+202E>txt"},
+      {"iso\xe2\x81\xa6x", false, "iso<U+2066>x"},
+      {"caf\xc3\xa9 \xc4\x80 \xe2\x82\xac", false,
+       "caf\xc3\xa9 \xc4\x80 \xe2\x82\xac"},  // continuations 0x80..0x9F
+      {"latin \xe9\xff", false, "latin \xe9\xff"},
+      {"two\nlines\tand\r", true, "two\nlines\tand^M"},
+      {"two\nlines", false, "two^Jlines"},
+  };
+  for (const Case& c : cases) {
+    std::array<char, printable_name_capacity> out{};
+    printable_copy(reinterpret_cast<const unsigned char*>(c.text.data()), c.text.size(), out.data(),
+                   out.size(), c.line_breaks);
+    EXPECT_EQ(std::string(out.data()), c.shown) << "input: " << c.text;
+  }
+}
+
+// Every output that shows a name or a comment: the listings, the test and
+// extraction lines, the comments (-z, -v) and the report (-Z).
+TEST(PrintedText, NoControlReachesTheTerminal) {
+  ScratchDir dir;
+  zipw::Member m = member(
+      "bell\x7f\xc2\x9b"
+      "31m\xe2\x80\xaetxt.exe",
+      "data");
+  m.flags = 0x800;
+  m.comment = "member\x07" "comment\xc2\x9d";
+  zipw::Archive a;
+  a.members = {m};
+  a.comment =
+      "archive\x1b[2J\x9b"
+      "comment";
+  const std::string zip = write_archive(dir, a);
+  const std::vector<std::vector<std::string>> runs = {
+      {"-l", zip}, {"-v", zip},      {"-t", zip}, {"-z", zip}, {"-o", zip, "-d", dir / "out"},
+      {"-Z", zip}, {"-Z", "-v", zip}};
+  for (const auto& args : runs) {
+    auto r = run(args);
+    const std::string printed = r.out + r.err;
+    for (const char* raw : {"\x07", "\x7f", "\x1b", "\x9b", "\x9d", "\xe2\x80\xae"})
+      EXPECT_FALSE(contains(printed, raw)) << args[0] << " prints a raw control: " << printed;
+  }
+  auto r = run({"-v", zip});
+  EXPECT_TRUE(contains(r.out, "bell^?<U+009B>31m<U+202E>txt.exe")) << r.out;
+  EXPECT_TRUE(contains(r.out, "member^Gcomment<U+009D>")) << r.out;
+  r = run({"-z", zip});
+  EXPECT_TRUE(contains(r.out, "archive^[[2J\\x9Bcomment")) << r.out;
 }
 
 // ---- the file a member replaces ----
