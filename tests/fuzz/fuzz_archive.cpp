@@ -82,8 +82,9 @@ int least_result(const std::uint8_t* data, std::size_t size) {
   }
 
   int least = 0;
+  // A range that starts inside the file and runs past its end.
   for (const Entry& en : entries)
-    if (en.compressed_size != 0xFFFFFFFFu && en.local_offset != 0xFFFFFFFFu &&
+    if (en.compressed_size != 0xFFFFFFFFu && en.local_offset < size &&
         std::uint64_t{en.local_offset} + 30 + en.compressed_size > size)
       return 2;
   for (std::size_t i = 0; i < entries.size(); ++i)
