@@ -14,11 +14,13 @@
 #include "engine/archive_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "engine/printable_name.h"
 #include "platform/sys_file.h"
 
 namespace {
@@ -167,12 +169,20 @@ EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode) 
             piece[kept++] = piece[i];
           }
         }
-        for (unsigned i = 0; i < kept && piece[i] != 0; ++i) {
-          if (piece[i] == 27) {
-            std::fputs("^[", stdout);
-          } else {
-            std::putchar(piece[i]);
-          }
+        // Shown through the names' filter, line by line (LF and TAB kept);
+        // a NUL ends the text.
+        unsigned shown = 0;
+        while (shown < kept && piece[shown] != 0) ++shown;
+        std::array<char, 4 * 256 + 1> printable{};
+        for (unsigned at = 0; at < shown;) {
+          unsigned part = std::min(shown - at, 256u);
+          // Never between the bytes of one UTF-8 character.
+          for (unsigned back = 0;
+               back < 3 && at + part < shown && part > 1 && (piece[at + part] & 0xC0u) == 0x80u; ++back)
+            --part;
+          (void)printable_copy(piece + at, part, printable.data(), printable.size(), true);
+          std::fputs(printable.data(), stdout);
+          at += part;
         }
         left -= n;
       }
@@ -228,4 +238,3 @@ EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode) 
   }
   return ok;
 }
-

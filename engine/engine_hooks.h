@@ -33,6 +33,17 @@ struct EngineHooks {
   // it (backup_copy.h). The file is replaced only when the result says a
   // backup is kept. Programs override it to learn the outcome.
   virtual BackupResult keep_backup(const char* path) { return keep_backup_copy(path); }
+  // Told after each member whose output went to a file: `path` is the
+  // output path; `existed` is true when a file was there before the member
+  // (the engine then replaced it only with the complete member, or left it
+  // as it was); `complete` is false when the member failed, and then a new
+  // file (existed false) holds what was written before the failure, for the
+  // program to remove if it wants. Nothing by default.
+  virtual void member_output_done(const char* path, bool existed, bool complete) {
+    (void)path;
+    (void)existed;
+    (void)complete;
+  }
 };
 
 // Makes `hooks` the program's call-backs for every later engine run (null:

@@ -149,6 +149,7 @@ bool allocate_run_buffers(EngineState& s) {
 
 EngineResult engine_run(EngineState& s, int argc, char** argv) {
   reset_run_options(s.opt);
+  s.out.written_files.clear();
   s.wild.names_refused = 0;
 
   EngineResult r;

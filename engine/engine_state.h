@@ -25,6 +25,7 @@
 #include "engine/names_state.h"
 #include "engine/reports/report_state.h"
 #include "engine/wildcard_state.h"
+#include "engine/written_files.h"
 #include "engine/zip64_records.h"
 #include "platform/sys_file.h"
 
@@ -35,9 +36,11 @@ inline constexpr unsigned input_spare_size = 4;        // end-record search acro
 inline constexpr unsigned output_window_size = 32768;  // sliding window of the decoders
 inline constexpr unsigned output_buffer_size = 65537;  // unshrink output, conversion target
 inline constexpr unsigned conversion_buffer_size = 131072;
-inline constexpr unsigned member_name_size = 261;      // 260 characters and the terminator
+inline constexpr unsigned member_name_size = 261;  // 260 characters and the terminator
 inline constexpr unsigned member_batch_size = 64;
 inline constexpr unsigned answer_size = 9;
+inline constexpr unsigned temp_name_size =
+    member_name_size + 16;  // the output path's directory and "~unpXXXXXXXX.tmp"
 
 // Command-line options (parse_options, parse_report_options).
 struct EngineOptions {
@@ -98,13 +101,14 @@ struct ArchiveState {
   sys::FileHandle archive_fd;             // open from open_archive to the end of process_archive
   std::int64_t archive_length = 0;        // bytes
   EndRecord end;
-  std::int64_t end_record_offset = 0;     // file offset of the end record's signature
-  std::int64_t expected_end_offset = 0;   // directory offset + directory size, as stated
-  std::int64_t directory_end_offset = 0;  // where the directory really ends: the zip64 end record, else the end record
-  int has_zip64 = 0;                      // the archive has a zip64 locator and end record (zip64)
-  Zip64Records zip64;                     // valid when has_zip64; set by find_end_record
-  std::int64_t prefix_bytes = 0;          // bytes in front of (negative: missing from) the archive
-  int end_record_missing = 0;             // set once, never cleared in a program run
+  std::int64_t end_record_offset = 0;    // file offset of the end record's signature
+  std::int64_t expected_end_offset = 0;  // directory offset + directory size, as stated
+  std::int64_t directory_end_offset =
+      0;               // where the directory really ends: the zip64 end record, else the end record
+  int has_zip64 = 0;   // the archive has a zip64 locator and end record (zip64)
+  Zip64Records zip64;  // valid when has_zip64; set by find_end_record
+  std::int64_t prefix_bytes = 0;  // bytes in front of (negative: missing from) the archive
+  int end_record_missing = 0;     // set once, never cleared in a program run
   std::array<std::uint8_t, 4> local_signature{};
   std::array<std::uint8_t, 4> central_signature{};
   std::array<std::uint8_t, 4> end_signature{};
@@ -141,11 +145,11 @@ struct CentralHeader {
   std::uint16_t name_length = 0;
   std::uint16_t extra_length = 0;
   std::uint16_t comment_length = 0;
-  std::uint32_t disk_start = 0;         // zip64 value where the header holds 0xFFFF
+  std::uint32_t disk_start = 0;  // zip64 value where the header holds 0xFFFF
   std::uint16_t internal_attr = 0;
   std::uint32_t external_attr = 0;
-  std::uint64_t local_offset = 0;       // zip64 value where the header holds 0xFFFFFFFF
-  std::uint8_t zip64_fields = 0;        // Zip64Field bits: fields whose value came from the zip64 block
+  std::uint64_t local_offset = 0;  // zip64 value where the header holds 0xFFFFFFFF
+  std::uint8_t zip64_fields = 0;   // Zip64Field bits: fields whose value came from the zip64 block
 };
 
 // CentralHeader::zip64_fields: the header held the field's zip64 marker.
@@ -181,14 +185,15 @@ enum MemberFlag : std::uint8_t {
 };
 
 struct MemberInfo {
-  std::uint64_t local_offset = 0;     // archive offset of the local header (before prefix_bytes)
-  std::uint64_t compressed_size = 0;  // from the central header
+  std::uint64_t local_offset = 0;       // archive offset of the local header (before prefix_bytes)
+  std::uint64_t compressed_size = 0;    // from the central header
   std::uint64_t uncompressed_size = 0;  // from the central header: what the member must decode to
   std::uint32_t crc = 0;                // from the central header
-  int host = 0;                       // host byte, 12 for any value above 11
-  std::uint32_t file_attributes = 0;  // low byte of external attributes | 0x20
-  std::uint16_t unix_mode = 0;        // upper 16 bits of external attributes (Unix hosts)
-  std::uint8_t flags = 0;             // MemberFlag bits
+  std::uint16_t method = 0;             // from the central header
+  int host = 0;                         // host byte, 12 for any value above 11
+  std::uint32_t file_attributes = 0;    // low byte of external attributes | 0x20
+  std::uint16_t unix_mode = 0;          // upper 16 bits of external attributes (Unix hosts)
+  std::uint8_t flags = 0;               // MemberFlag bits
   std::array<char, member_name_size> central_name{};  // the name as listed and selected; the member keeps it
 };
 
@@ -199,9 +204,12 @@ struct MemberState {
   std::array<MemberInfo, member_batch_size> member_batch{};
   MemberInfo* current_member = nullptr;
   std::array<char, member_name_size> member_name{};  // member name, then its output path
-  std::array<std::uint8_t, member_name_size> stored_name{};  // the name as the header stores it (read_string_field)
+  std::array<std::uint8_t, member_name_size>
+      stored_name{};  // the name as the header stores it (read_string_field)
   unsigned stored_name_length = 0;
-  std::unique_ptr<std::uint8_t[]> extra_field;       // current extra field
+  int crc_disputed = 0;    // the local header and the central directory state different CRCs (member loop)
+  int name_holds_nul = 0;  // the name's source holds a NUL within its stated length (member_name_finish)
+  std::unique_ptr<std::uint8_t[]> extra_field;  // current extra field
   unsigned extra_field_length = 0;
   std::uint64_t expected_output_size = 0;
   std::array<char, answer_size> answer{};  // replies to the engine's terminal questions
@@ -223,10 +231,22 @@ struct OutputState {
   int new_output_file = 0;
   int last_was_cr = 0;
   int disk_full_state = 0;  // 0 fine, 1 continue after a failed write, 2 stop
-  std::uint64_t decoded_count = 0;  // bytes the member decoded to (before line-end conversion), by flush_output
+  std::uint64_t decoded_count =
+      0;  // bytes the member decoded to (before line-end conversion), by flush_output
   volatile std::sig_atomic_t member_in_progress = 0;  // 1 while a member's output is open and unfinished;
-                                                       // read by the interrupt handler
-  long used_compressed = 0; // compressed bytes explode used
+                                                      // read by the interrupt handler
+  long used_compressed = 0;                           // compressed bytes explode used
+  std::uint64_t output_limit =
+      ~std::uint64_t{0};    // the member's stated uncompressed size: flush_output passes no byte beyond it
+  int output_overflow = 0;  // the member decoded to more than output_limit (flush_output)
+  int target_existed = 0;   // a file was at the output path before the member (open_output_file)
+  // The temporary file an existing file's replacement is written to, renamed
+  // over it only once the member is complete; empty when none is open. Read
+  // by the interrupt handler, which removes it.
+  std::array<char, temp_name_size> temp_name{};
+  volatile std::sig_atomic_t temp_in_use = 0;
+  unsigned temp_counter = 0;   // last number tried for a temporary name
+  WrittenFiles written_files;  // files this run wrote (extract_member); cleared per run
 };
 
 struct EngineState {

@@ -7,10 +7,10 @@
 #include "engine/entry_overlap.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstring>
 #include <new>
 #include <span>
+#include <utility>
 
 #include "engine/archive_reader.h"
 #include "engine/extra_field.h"
@@ -24,8 +24,9 @@ void mark_overlapping_spans(EntrySpan* spans, std::size_t count, std::uint8_t* f
   std::size_t widest = 0;  // the span with the largest end so far
   for (std::size_t i = 1; i < count; ++i) {
     if (spans[i].begin < spans[widest].end) {
-      flags[spans[i].entry] = 1;
-      flags[spans[widest].entry] = 1;
+      // A range out of range keeps that flag: the more precise reason.
+      if (flags[spans[i].entry] == 0) flags[spans[i].entry] = overlap_shared;
+      if (flags[spans[widest].entry] == 0) flags[spans[widest].entry] = overlap_shared;
     }
     if (spans[i].end > spans[widest].end) widest = i;
   }
@@ -34,9 +35,10 @@ void mark_overlapping_spans(EntrySpan* spans, std::size_t count, std::uint8_t* f
 OverlapFlags find_overlapping_entries(EngineState& s) {
   InputState& in = s.in;
   constexpr std::uint64_t smallest_entry = 4 + zipfmt::central_header_size;
-  const std::uint64_t room = static_cast<std::uint64_t>(std::max<std::int64_t>(s.archive.archive_length, 0)) / smallest_entry;
+  const std::uint64_t room =
+      static_cast<std::uint64_t>(std::max<std::int64_t>(s.archive.archive_length, 0)) / smallest_entry;
   const std::uint64_t entries = std::min(s.archive.end.entries_total, room);
-  if (entries < 2) return {};
+  if (entries == 0) return {};
   std::unique_ptr<EntrySpan[]> spans(new (std::nothrow) EntrySpan[entries]);
   std::unique_ptr<std::uint8_t[]> flags(new (std::nothrow) std::uint8_t[entries]());
   if (!spans || !flags) return {};
@@ -45,6 +47,13 @@ OverlapFlags find_overlapping_entries(EngineState& s) {
   const std::ptrdiff_t saved_pos = in.input_pos - in.input_buffer.get();
   const long saved_left = in.input_left;
   const CentralHeader saved_header = s.member.central;
+  // Stated offsets count from the archive's start, prefix_bytes after the
+  // file's (fewer when bytes are missing in front).
+  const std::int64_t prefix = s.archive.prefix_bytes;
+  const std::uint64_t data_limit =
+      prefix >= 0
+          ? static_cast<std::uint64_t>(std::max<std::int64_t>(s.archive.archive_length - prefix, 0))
+          : static_cast<std::uint64_t>(s.archive.archive_length) + static_cast<std::uint64_t>(-prefix);
   std::uint64_t count = 0;  // entries read
   std::uint64_t used = 0;   // spans recorded
   for (; count < entries; ++count) {
@@ -62,9 +71,9 @@ OverlapFlags find_overlapping_entries(EngineState& s) {
           read_string_field(s, c.extra_length, field_extra) != ok ||
           read_string_field(s, c.comment_length, field_skip) != ok)
         break;
-      const Zip64Wanted wanted{c.uncompressed_size == zipfmt::zip64_marker32,
-                               c.compressed_size == zipfmt::zip64_marker32,
-                               c.local_offset == zipfmt::zip64_marker32, c.disk_start == zipfmt::zip64_marker16};
+      const Zip64Wanted wanted{
+          c.uncompressed_size == zipfmt::zip64_marker32, c.compressed_size == zipfmt::zip64_marker32,
+          c.local_offset == zipfmt::zip64_marker32, c.disk_start == zipfmt::zip64_marker16};
       const std::span<const std::uint8_t> extra{s.member.extra_field.get(),
                                                 s.member.extra_field ? s.member.extra_field_length : 0u};
       known = zip64_read_extra(extra, wanted, v) != Zip64Extra::missing;
@@ -73,8 +82,20 @@ OverlapFlags find_overlapping_entries(EngineState& s) {
       if (read_string_field(s, fields, field_skip) != ok) break;
     }
     if (!known) continue;
+    // Every sum checked: a size near 2^64 would wrap the range to nothing
+    // and pass any comparison. A range that starts inside the file but
+    // ends beyond it is out of range, and still takes part in the overlap
+    // check up to the file's end; one that starts beyond the end is left to
+    // the member loop, which cannot find its local header.
+    std::uint64_t end = 0;
+    if (__builtin_add_overflow(v.local_offset, zipfmt::local_header_size + 4, &end) ||
+        __builtin_add_overflow(end, v.compressed_size, &end) || end > data_limit) {
+      if (v.local_offset >= data_limit) continue;
+      flags[count] = overlap_out_of_range;
+      end = data_limit;
+    }
     spans[used].begin = v.local_offset;
-    spans[used].end = v.local_offset + zipfmt::local_header_size + 4 + v.compressed_size;
+    spans[used].end = end;
     spans[used].entry = count;
     ++used;
   }
@@ -87,6 +108,8 @@ OverlapFlags find_overlapping_entries(EngineState& s) {
   s.member.central = saved_header;
 
   mark_overlapping_spans(spans.get(), used, flags.get());
-  if (std::find(flags.get(), flags.get() + entries, 1) == flags.get() + entries) return {};
+  if (std::find_if(flags.get(), flags.get() + entries, [](std::uint8_t f) { return f != 0; }) ==
+      flags.get() + entries)
+    return {};
   return {std::move(flags), entries};
 }

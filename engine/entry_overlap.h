@@ -9,6 +9,11 @@
 // range meets another's is marked, so that all of them are refused: the
 // archive does not say which of them is real.
 //
+// An entry whose range runs past the end of the archive file (or whose sum
+// of offset and size wraps around 2^64) is marked as out of range: its
+// stated size is a lie as well, and decoding it could only read the bytes
+// of other entries or nothing.
+//
 // An entry's range is its local header offset up to the end of its data,
 // counted without the local name and extra field (which the directory does
 // not state): 30 + compressed size bytes. That is never more than the entry
@@ -29,18 +34,27 @@ struct EntrySpan {
   std::uint64_t entry = 0;  // position in the central directory
 };
 
-// Sets flags[span.entry] to 1 for every span that overlaps another one.
+// Values of an entry's flag.
+inline constexpr std::uint8_t overlap_shared = 1;        // its range meets another entry's
+inline constexpr std::uint8_t overlap_out_of_range = 2;  // its range runs past the archive's end
+
+// Sets flags[span.entry] to overlap_shared for every span that overlaps another one.
 // spans (count of them) is sorted on the way; flags has one byte per entry.
 void mark_overlapping_spans(EntrySpan* spans, std::size_t count, std::uint8_t* flags);
 
 // One flag per central entry that the file has room for, set for the
-// entries that overlap another. Empty when none do.
+// entries that overlap another or run past the archive's end. Empty when
+// none do.
 class OverlapFlags {
  public:
   OverlapFlags() = default;
   OverlapFlags(std::unique_ptr<std::uint8_t[]> flags, std::uint64_t count)
       : flags_(std::move(flags)), count_(count) {}
-  [[nodiscard]] bool overlaps(std::uint64_t entry) const { return flags_ && entry < count_ && flags_[entry] != 0; }
+  // The entry's flag: 0, overlap_shared or overlap_out_of_range.
+  [[nodiscard]] std::uint8_t flag(std::uint64_t entry) const {
+    return flags_ && entry < count_ ? flags_[entry] : 0;
+  }
+  [[nodiscard]] bool overlaps(std::uint64_t entry) const { return flag(entry) != 0; }
 
  private:
   std::unique_ptr<std::uint8_t[]> flags_;

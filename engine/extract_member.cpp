@@ -11,8 +11,10 @@
 // reported exactly like an unknown method.
 #include "engine/extract_member.h"
 
+#include <cerrno>
 #include <cstdio>
 
+#include "engine/engine_hooks.h"
 #include "engine/file_times.h"
 #include "engine/input.h"
 #include "engine/methods/explode.h"
@@ -86,12 +88,13 @@ EngineResult explode_size_message(const EngineState& s) {
   const long long used = s.out.used_compressed;
   const bool enough = used < 0 || compressed >= static_cast<unsigned long long>(used);
   const bool q = s.opt.quiet != 0;
-  std::fprintf(stderr,
-               "%s  %s:  %lld bytes required to uncompress to %llu bytes;\n       %s   supposed to require %llu "
-               "bytes%s%s%s\n",
-               q ? "" : "\n", enough ? "warning" : "error", used,
-               static_cast<unsigned long long>(s.member.local.uncompressed_size), enough ? "  " : "", compressed,
-               q ? " [" : "", q ? PrintableName(s.member.member_name.data()).c_str() : "", q ? "]" : ".");
+  std::fprintf(
+      stderr,
+      "%s  %s:  %lld bytes required to uncompress to %llu bytes;\n       %s   supposed to require %llu "
+      "bytes%s%s%s\n",
+      q ? "" : "\n", enough ? "warning" : "error", used,
+      static_cast<unsigned long long>(s.member.local.uncompressed_size), enough ? "  " : "", compressed,
+      q ? " [" : "", q ? PrintableName(s.member.member_name.data()).c_str() : "", q ? "]" : ".");
   return enough ? warning : format_error;
 }
 
@@ -167,15 +170,84 @@ EngineResult run_method(EngineState& s, bool& known) {
 
 }  // namespace
 
-EngineResult open_output_file(EngineState& s) {
+namespace {
+
+// The temporary name beside `path`: its directory and "~unpXXXXXXXX.tmp";
+// false when it does not fit.
+bool make_temp_name(OutputState& out, const char* path) {
+  std::size_t directory = 0;  // length of the directory part, separator included
+  for (std::size_t i = 0; path[i] != '\0'; ++i) {
+    const char c = path[i];
+#ifdef _WIN32
+    const bool separator = c == '/' || c == '\\' || c == ':';
+#else
+    const bool separator = c == '/';
+#endif
+    if (separator) directory = i + 1;
+  }
+  const int n = std::snprintf(out.temp_name.data(), out.temp_name.size(), "%.*s~unp%08x.tmp",
+                              static_cast<int>(directory), path, ++out.temp_counter);
+  return n > 0 && static_cast<std::size_t>(n) < out.temp_name.size();
+}
+
+// Creates the temporary file that replaces the existing one at the end: a
+// name nobody holds, tried a few times.
+int create_temp_file(OutputState& out, const char* path) {
+  constexpr int attempts = 32;
+  for (int i = 0; i < attempts; ++i) {
+    if (!make_temp_name(out, path)) return -1;
+    const int fd = sys::create_new_write(out.temp_name.data());
+    if (fd >= 0) {
+      out.temp_in_use = 1;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+void remove_temp_file(OutputState& out) {
+  if (!out.temp_in_use) return;
+  (void)sys::remove_file(out.temp_name.data());
+  out.temp_in_use = 0;
+}
+
+// Puts the complete member in place of the existing file: true when done;
+// otherwise the temporary file is removed and the existing file stays.
+bool replace_with_temp_file(EngineState& s) {
+  OutputState& out = s.out;
   const char* path = s.member.member_name.data();
+  // Windows does not replace a read-only file; a read-only file in the way
+  // is replaced like any other.
   sys::FileStatus st;
-  // A read-only file in the way is replaced like any other.
   if (sys::file_status(path, st) && !st.is_directory && !st.owner_writable)
     (void)sys::make_owner_writable(path);
-  s.out.output_owner.reset(sys::create_write(path));
-  s.out.output_file = s.out.output_owner.get();
-  if (!s.out.output_owner.valid()) {
+  const int error = sys::replace_file(out.temp_name.data(), path);
+  if (error == 0) {
+    out.temp_in_use = 0;
+    return true;
+  }
+  std::fprintf(stderr, "error:  cannot replace %s (error %d); the existing file is left as it was\n",
+               PrintableName(path).c_str(), error);
+  remove_temp_file(out);
+  return false;
+}
+
+}  // namespace
+
+// A file already at the output path is replaced only by a complete member:
+// the member is written to a temporary file beside it and renamed over it
+// at the end, so a failure (a full disk, damaged data, an interrupt) leaves
+// the old file whole, and a hard link planted at the path is replaced as a
+// name, never written through. A new file is written in place.
+EngineResult open_output_file(EngineState& s) {
+  OutputState& out = s.out;
+  const char* path = s.member.member_name.data();
+  sys::FileStatus st;
+  out.target_existed = sys::file_status(path, st) && !st.is_directory ? 1 : 0;
+  out.output_owner.reset(out.target_existed ? create_temp_file(out, path) : sys::create_write(path));
+  out.output_file = out.output_owner.get();
+  if (!out.output_owner.valid()) {
     std::fprintf(stderr, "\nerror:  cannot create %s\n", PrintableName(path).c_str());
     return disk_full;
   }
@@ -184,24 +256,76 @@ EngineResult open_output_file(EngineState& s) {
 
 namespace {
 
-// True when the member decoded to another size than its header states (the
+// True when the member decoded to fewer bytes than its header states (the
 // member loop has put the central directory's size there for a member that
 // keeps its sizes behind the data, and reported a local size that differs
-// from the central one).
+// from the central one). More bytes than stated never reach the output
+// (output_overflow).
 bool size_contradicted(const EngineState& s) {
   return s.out.decoded_count != s.member.local.uncompressed_size;
 }
 
-// Output closed (a file also gets its time and attributes), the member no
-// longer in progress.
-void end_member_output(EngineState& s, bool to_file) {
+// Compressed bytes of a deflated member that its stream did not use: the
+// bytes not read yet and the whole bytes the bit reader loaded ahead. None
+// once the data ran out (compressed_left below zero).
+std::uint64_t deflate_bytes_left(const EngineState& s) {
+  if (s.in.compressed_left < 0) return 0;
+  return static_cast<std::uint64_t>(s.in.compressed_left) +
+         static_cast<std::uint64_t>(s.in.compressed_reserve) + s.inflate.inflate_bit_count / 8;
+}
+
+// Output closed; the member no longer in progress. A file is only closed
+// here: its time and attributes come once it has its final name.
+void close_member_output(EngineState& s, bool to_file) {
   if (to_file) {
-    finish_output_file(s);
+    s.out.output_owner.reset();
+    s.out.output_file = -1;
   } else {
     s.out.output_file = -1;
     if (s.opt.to_stdout) std::fflush(stdout);
   }
   s.out.member_in_progress = 0;
+}
+
+// The file's end: a complete member replaces the existing file (or a new
+// file stays as written) and gets its time and attributes; an incomplete
+// one leaves the existing file as it was. The embedding program is told.
+// Returns false when the replacement itself failed.
+bool settle_output_file(EngineState& s, bool complete) {
+  OutputState& out = s.out;
+  bool placed = true;
+  if (out.temp_in_use) {
+    if (complete) {
+      placed = replace_with_temp_file(s);
+    } else {
+      remove_temp_file(out);
+      std::fprintf(stderr, "  (%s:  the existing file is left as it was)\n",
+                   PrintableName(s.member.member_name.data()).c_str());
+      placed = false;
+    }
+  }
+  if (placed) {
+    finish_output_file(s);
+    out.written_files.add(s.member.member_name.data());
+  }
+  if (s.hooks != nullptr)
+    s.hooks->member_output_done(s.member.member_name.data(), out.target_existed != 0, complete && placed);
+  return placed || !complete;
+}
+
+// A member that ended before its output was complete: a temporary file goes,
+// a new file stays as written (without its time).
+void abandon_output_file(EngineState& s) {
+  s.out.output_owner.reset();
+  s.out.output_file = -1;
+  s.out.member_in_progress = 0;
+  if (s.out.temp_in_use) {
+    remove_temp_file(s.out);
+    std::fprintf(stderr, "  (%s:  the existing file is left as it was)\n",
+                 PrintableName(s.member.member_name.data()).c_str());
+  }
+  if (s.hooks != nullptr && !s.opt.test_only && !s.opt.to_stdout)
+    s.hooks->member_output_done(s.member.member_name.data(), s.out.target_existed != 0, false);
 }
 
 }  // namespace
@@ -216,7 +340,9 @@ EngineResult extract_or_test_member(EngineState& s) {
   out.new_output_file = 1;
   out.running_crc = 0xFFFFFFFFu;
   out.decoded_count = 0;
-
+  out.output_overflow = 0;
+  out.target_existed = 0;
+  out.temp_in_use = 0;
   const bool to_file = !s.opt.test_only && !s.opt.to_stdout;
   if (s.opt.test_only) {
     if (s.opt.quiet == 0) {
@@ -242,26 +368,42 @@ EngineResult extract_or_test_member(EngineState& s) {
   EngineResult result = run_method(s, known);
   if (!known) {
     std::fprintf(stderr, "%s:  unknown compression method\n", name.c_str());
-    out.output_owner.reset();
-    out.output_file = -1;
-    out.member_in_progress = 0;
+    abandon_output_file(s);
     return warning;
   }
 
   if (out.disk_full_state > 1) {
-    out.output_owner.reset();
-    out.output_file = -1;
-    out.member_in_progress = 0;
+    abandon_output_file(s);
     return disk_full;
   }
-  end_member_output(s, to_file);
+  close_member_output(s, to_file);
   if (out.disk_full_state != 0) {
-    // Going on after a write error: what was written is kept, and said to be
-    // incomplete rather than damaged.
+    // Going on after a write error: what was written to a new file is kept,
+    // and said to be incomplete rather than damaged; an existing file stays.
     std::fprintf(stderr, "error:  %s is incomplete (write error)\n", name.c_str());
+    if (to_file) (void)settle_output_file(s, false);
     return disk_full;
   }
-  if (result > warning) return result;  // a failed member gets no CRC check
+  if (out.output_overflow) {
+    // The data goes on beyond the stated size: nothing past it was written.
+    if (s.opt.quiet == 0) std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "error:  %s:  data runs past the stated size of %llu bytes; output stopped there\n",
+                 name.c_str(), static_cast<unsigned long long>(out.output_limit));
+    if (to_file) (void)settle_output_file(s, false);
+    return worse(result, format_error);
+  }
+  if (result > warning) {  // a failed member gets no CRC check
+    if (to_file) (void)settle_output_file(s, false);
+    return result;
+  }
+  if (s.member.local.method == zipfmt::method_deflated) {
+    if (const std::uint64_t left = deflate_bytes_left(s); left > 0) {
+      if (s.opt.quiet == 0) std::fprintf(stderr, "\n");
+      std::fprintf(stderr, "warning:  %s:  %llu compressed bytes after the end of the deflate stream\n",
+                   name.c_str(), static_cast<unsigned long long>(left));
+      result = worse(result, warning);
+    }
+  }
 
   out.running_crc = ~out.running_crc;
   const bool crc_matches = out.running_crc == s.member.local.crc;
@@ -284,5 +426,9 @@ EngineResult extract_or_test_member(EngineState& s) {
   } else if (crc_matches && s.opt.quiet == 0 && result == ok) {
     std::printf("\n");
   }
+  // A member whose headers state different CRCs is not complete whatever
+  // its data matches: one of them is wrong (the member loop has said so).
+  if (to_file && !settle_output_file(s, crc_matches && !s.member.crc_disputed))
+    result = worse(result, disk_full);
   return result;
 }

@@ -20,6 +20,7 @@
 // test mode the summary.
 #include "engine/extract_members.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -164,6 +165,15 @@ bool prepare_output(EngineState& s, EngineResult& result) {
     result = worse(result, format_error);
     return false;
   }
+  // Another member of this run was written to this very file: under the
+  // same name, or one the file system takes for it (letter case, an 8.3
+  // short name on Windows). The later member replaces it as the overwrite
+  // policy says, but never silently.
+  if (s.out.written_files.contains(s.member.member_name.data())) {
+    std::fprintf(stderr, "warning:  %s:  a file written earlier in this run is there already\n",
+                 PrintableName(s.member.member_name.data()).c_str());
+    result = worse(result, warning);
+  }
   switch (check_existing(s, s.member.member_name.data())) {
     case ExistingFile::absent:
       return !o.freshen;
@@ -196,7 +206,7 @@ enum class Walk { go_on, stop };
 
 // One central header into the batch; `added` tells whether it was selected.
 // An entry marked `overlapping` (entry_overlap.h) is refused when selected.
-Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, EngineResult& result,
+Walk read_central_entry(EngineState& s, unsigned position, std::uint8_t overlapping, EngineResult& result,
                         unsigned& skipped, bool& added, std::uint8_t* pattern_matched,
                         std::uint8_t* exclusion_matched) {
   MemberState& ms = s.member;
@@ -226,10 +236,10 @@ Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, Eng
     return Walk::go_on;
   }
 
-  // A NUL inside the stored name ends it early: the member goes on under the
-  // shorter name, but not silently.
-  const unsigned stored_length = c.name_length < member_name_size - 1 ? c.name_length : member_name_size - 1;
-  if (std::strlen(ms.member_name.data()) < stored_length) {
+  // A NUL inside the name (the stored one, or the Unicode path field's when
+  // that is used) ends it early: the member goes on under the shorter name,
+  // but not silently.
+  if (ms.name_holds_nul) {
     std::fprintf(stderr, "warning:  %s:  stored name holds a NUL byte; the name ends there\n",
                  PrintableName(ms.member_name.data()).c_str());
     result = worse(result, warning);
@@ -247,9 +257,11 @@ Walk read_central_entry(EngineState& s, unsigned position, bool overlapping, Eng
       candidate = x < 0;
     }
   }
-  if (candidate && overlapping) {
-    std::fprintf(stderr, "error:  %s:  its data overlaps another entry's; not extracted\n",
-                 PrintableName(ms.member_name.data()).c_str());
+  if (candidate && overlapping != 0) {
+    std::fprintf(stderr, "error:  %s:  %s; not extracted\n", PrintableName(ms.member_name.data()).c_str(),
+                 overlapping == overlap_out_of_range
+                     ? "its data runs past the archive's end (size out of range)"
+                     : "its data overlaps another entry's");
     result = worse(result, format_error);
     candidate = false;
   }
@@ -283,6 +295,78 @@ void warn_local_size(const MemberState& ms, const char* kind, std::uint64_t loca
   std::fprintf(stderr, "warning:  %s:  local header states %llu %sbytes, central directory %llu\n",
                PrintableName(ms.member_name.data()).c_str(), static_cast<unsigned long long>(local), kind,
                static_cast<unsigned long long>(central));
+}
+
+// The data descriptor behind a member's data against the central
+// directory: its CRC (behind an optional signature) must be the same, and
+// its uncompressed size too, in either width (4 bytes, or 8 for zip64). The
+// reader is moved past what the member's data left unread.
+EngineResult check_data_descriptor(EngineState& s) {
+  const MemberInfo& m = *s.member.current_member;
+  while (read_byte(s) != -1) {
+  }
+  constexpr unsigned descriptor_max = 24;  // signature, CRC, two 8-byte sizes
+  std::array<std::uint8_t, descriptor_max> d{};
+  set_compressed_left(s, descriptor_max);
+  unsigned length = 0;
+  for (int c; length < descriptor_max && (c = read_byte(s)) != -1;)
+    d[length++] = static_cast<std::uint8_t>(c);
+  const unsigned at = length >= 4 && std::memcmp(d.data(), zipfmt::descriptor_sig_bytes, 4) == 0 ? 4 : 0;
+  const PrintableName name(s.member.member_name.data());
+  if (length < at + 12) {
+    std::fprintf(stderr, "error:  %s:  data descriptor missing\n", name.c_str());
+    return format_error;
+  }
+  const std::uint32_t crc = read_le32(&d[at]);
+  if (crc != m.crc) {
+    std::fprintf(stderr, "error:  %s:  data descriptor states CRC %08lx, central directory %08lx\n",
+                 name.c_str(), static_cast<unsigned long>(crc), static_cast<unsigned long>(m.crc));
+    return format_error;
+  }
+  const bool narrow = read_le32(&d[at + 8]) == m.uncompressed_size;
+  const bool wide = length >= at + 20 && (read_le32(&d[at + 12]) | (std::uint64_t{read_le32(&d[at + 16])}
+                                                                    << 32)) == m.uncompressed_size;
+  if (!narrow && !wide) {
+    std::fprintf(stderr,
+                 "warning:  %s:  data descriptor states another size than the central directory's %llu\n",
+                 name.c_str(), static_cast<unsigned long long>(m.uncompressed_size));
+    return warning;
+  }
+  return ok;
+}
+
+// Header fields the local header states otherwise than the central
+// directory, beyond the sizes: the method (the data is decoded by the local
+// header's, and the CRC still guards the output), the CRC (an error: one of
+// them is wrong whatever the data holds) and the encryption flag (a member
+// encrypted by either header is skipped as encrypted). Returns false when
+// the member is skipped.
+bool compare_local_header(EngineState& s, EngineResult& result) {
+  const MemberState& ms = s.member;
+  const MemberInfo& m = *ms.current_member;
+  const PrintableName name(ms.member_name.data());
+  if (ms.local.method != m.method) {
+    std::fprintf(stderr,
+                 "warning:  %s:  local header states method %u, central directory %u; decoded by the local "
+                 "header's\n",
+                 name.c_str(), static_cast<unsigned>(ms.local.method), static_cast<unsigned>(m.method));
+    result = worse(result, warning);
+  }
+  if ((ms.local.flags & zipfmt::flag_encrypted) != 0) {
+    std::fprintf(stderr, "warning:  %s:  local header marks it encrypted, central directory does not\n",
+                 name.c_str());
+    std::fprintf(stderr, "   skipping: %-22s  encrypted (not supported)\n", name.c_str());
+    result = worse(result, warning);
+    return false;
+  }
+  s.member.crc_disputed =
+      (ms.local.flags & zipfmt::flag_data_descriptor) == 0 && ms.local.crc != m.crc ? 1 : 0;
+  if (s.member.crc_disputed) {
+    std::fprintf(stderr, "error:  %s:  local header states CRC %08lx, central directory %08lx\n",
+                 name.c_str(), static_cast<unsigned long>(ms.local.crc), static_cast<unsigned long>(m.crc));
+    result = worse(result, format_error);
+  }
+  return true;
 }
 
 enum class Next { member, stop_archive };
@@ -374,10 +458,16 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
       set_compressed_left(s, ms.local.compressed_size);
     }
   }
+  if (!compare_local_header(s, result)) return Next::member;
   if (!s.opt.test_only && !s.opt.to_stdout && !prepare_output(s, result)) return Next::member;
   s.out.disk_full_state = 0;
+  // No output beyond what the listing promised: the central directory's
+  // size (a local size that differs has been reported above).
+  s.out.output_limit = ms.current_member->uncompressed_size;
   r = extract_or_test_member(s);
   result = worse(result, r);
+  if ((ms.local.flags & zipfmt::flag_data_descriptor) != 0 && r != disk_full)
+    result = worse(result, check_data_descriptor(s));
   if (s.out.disk_full_state > 1) {
     stop_result = result;
     return Next::stop_archive;
@@ -431,7 +521,7 @@ EngineResult extract_members(EngineState& s) {
       --remaining;
       ms.current_member = &ms.member_batch[j];
       bool added = false;
-      const bool refused = overlapping.overlaps(entry++);
+      const std::uint8_t refused = overlapping.flag(entry++);
       if (read_central_entry(s, j, refused, result, skipped, added, pattern_matched.get(),
                              exclusion_matched.get()) == Walk::stop) {
         remaining = 0;
@@ -492,6 +582,7 @@ bool select_member(EngineState& s) {
     flags |= member_convert_line_ends;
   m.flags = flags;
   m.crc = c.crc;
+  m.method = c.method;
   m.compressed_size = c.compressed_size;
   m.uncompressed_size = c.uncompressed_size;
 

@@ -41,9 +41,10 @@ EngineResult central_apply_zip64(EngineState& s) {
                    PrintableName(s.member.member_name.data()).c_str());
       return format_error;
   }
-  h.zip64_fields = static_cast<std::uint8_t>(
-      (wanted.uncompressed_size ? zip64_uncompressed_size : 0) | (wanted.compressed_size ? zip64_compressed_size : 0) |
-      (wanted.local_offset ? zip64_local_offset : 0) | (wanted.disk_start ? zip64_disk_start : 0));
+  h.zip64_fields = static_cast<std::uint8_t>((wanted.uncompressed_size ? zip64_uncompressed_size : 0) |
+                                             (wanted.compressed_size ? zip64_compressed_size : 0) |
+                                             (wanted.local_offset ? zip64_local_offset : 0) |
+                                             (wanted.disk_start ? zip64_disk_start : 0));
   h.uncompressed_size = v.uncompressed_size;
   h.compressed_size = v.compressed_size;
   h.local_offset = v.local_offset;
@@ -71,11 +72,13 @@ void local_apply_zip64(EngineState& s) {
 
 bool member_name_finish(EngineState& s, unsigned header_flags) {
   MemberState& ms = s.member;
-  const unsigned host = ms.current_member != nullptr ? static_cast<unsigned>(ms.current_member->host)
-                                                     : ms.central.host_made;
-  return member_name_to_utf8(std::span<char>(ms.member_name), std::span(ms.stored_name).first(ms.stored_name_length),
-                             name_encoding(header_flags, host), extra_of(s))
-      .cut;
+  const unsigned host =
+      ms.current_member != nullptr ? static_cast<unsigned>(ms.current_member->host) : ms.central.host_made;
+  const NameResult r = member_name_to_utf8(std::span<char>(ms.member_name),
+                                           std::span(ms.stored_name).first(ms.stored_name_length),
+                                           name_encoding(header_flags, host), extra_of(s));
+  ms.name_holds_nul = r.holds_nul ? 1 : 0;
+  return r.cut;
 }
 
 EngineResult warn_converted_name_cut(const EngineState& s) {

@@ -34,7 +34,9 @@ static_assert(cp437_upper_half[0xE1 - 0x80] == u'\u00DF');  // sharp s (also bet
 static_assert(cp437_upper_half[0xFF - 0x80] == u'\u00A0');  // no-break space
 
 // Every character of the table needs at most three UTF-8 bytes.
-constexpr std::size_t utf8_length(char16_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
+constexpr std::size_t utf8_length(char16_t c) {
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
 
 std::size_t put_utf8(char16_t c, char* out) {
   if (c < 0x80) {
@@ -127,8 +129,8 @@ std::size_t utf8_cut_length(std::span<const std::uint8_t> text, std::size_t limi
   return end;
 }
 
-NameResult member_name_to_utf8(std::span<char> name, std::span<const std::uint8_t> stored, NameEncoding encoding,
-                               std::span<const std::uint8_t> extra) {
+NameResult member_name_to_utf8(std::span<char> name, std::span<const std::uint8_t> stored,
+                               NameEncoding encoding, std::span<const std::uint8_t> extra) {
   NameResult r;
   if (name.empty()) return r;
   const std::size_t room = name.size() - 1;
@@ -139,10 +141,13 @@ NameResult member_name_to_utf8(std::span<char> name, std::span<const std::uint8_
     name[n] = '\0';
     r.source = NameSource::unicode_path;
     r.cut = n < unicode.size();
+    r.holds_nul = std::memchr(unicode.data(), 0, unicode.size()) != nullptr;
     return r;
   }
+  r.holds_nul = !stored.empty() && std::memchr(stored.data(), 0, stored.size()) != nullptr;
   const std::size_t length = std::strlen(name.data());
-  const auto as_read = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(name.data()), length);
+  const auto as_read =
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(name.data()), length);
   if (encoding != NameEncoding::cp437 || text_is_ascii(as_read)) return r;
   // Converted from a copy: the UTF-8 form is longer than the name it
   // replaces. The engine's names are cut to 260 bytes long before this.

@@ -54,6 +54,8 @@ enum class NameSource {
 struct NameResult {
   NameSource source = NameSource::as_read;
   bool cut = false;  // the converted name did not fit and was cut at a character boundary
+  bool holds_nul =
+      false;  // the name's source (stored name or Unicode path field) has a NUL byte within its length
 };
 
 // The member name the engine works with, rewritten in place. `name` holds the
@@ -62,5 +64,5 @@ struct NameResult {
 // header's name exactly as stored, whose CRC the Unicode path field must
 // carry; `extra` is the header's extra field. A good Unicode path replaces
 // the name as it is (it is the name the archiver was given, in its case).
-NameResult member_name_to_utf8(std::span<char> name, std::span<const std::uint8_t> stored, NameEncoding encoding,
-                               std::span<const std::uint8_t> extra);
+NameResult member_name_to_utf8(std::span<char> name, std::span<const std::uint8_t> stored,
+                               NameEncoding encoding, std::span<const std::uint8_t> extra);

@@ -18,9 +18,12 @@
 // to count it as a warning.
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
+#include "engine/name_encoding.h"
 #include "engine/names_checkdir.h"
 #include "engine/names_map.h"
 #include "engine/printable_name.h"
@@ -54,13 +57,29 @@ bool is_device_name(const char* component) {
   };
   for (const char* d : devices)
     if (equals(d)) return true;
-  if (base == 4 && component[3] >= '1' && component[3] <= '9') {
-    const char numbered[2][4] = {"COM", "LPT"};
-    for (const auto& prefix : numbered) {
-      bool same = true;
-      for (std::size_t i = 0; i < 3; ++i)
-        if (std::toupper(static_cast<unsigned char>(component[i])) != prefix[i]) same = false;
-      if (same) return true;
+  // COM and LPT with a digit 0 to 9, or with a superscript 1, 2 or 3 (which
+  // Windows takes for the digit): in UTF-8 (C2 B9, C2 B2, C2 B3) or as the
+  // single byte of the ANSI code page.
+  const auto digit = [&](std::size_t at) -> std::size_t {
+    const auto c = static_cast<unsigned char>(component[at]);
+    if (c >= '0' && c <= '9') return 1;
+    if (c == 0xB9 || c == 0xB2 || c == 0xB3) return 1;
+    if (c == 0xC2) {
+      const auto next = static_cast<unsigned char>(component[at + 1]);
+      if (next == 0xB9 || next == 0xB2 || next == 0xB3) return 2;
+    }
+    return 0;
+  };
+  if (base >= 4 && base <= 5 && std::strlen(component) >= base) {
+    const std::size_t d = digit(3);
+    if (d != 0 && 3 + d == base) {
+      const char numbered[2][4] = {"COM", "LPT"};
+      for (const auto& prefix : numbered) {
+        bool same = true;
+        for (std::size_t i = 0; i < 3; ++i)
+          if (std::toupper(static_cast<unsigned char>(component[i])) != prefix[i]) same = false;
+        if (same) return true;
+      }
     }
   }
   return false;
@@ -112,6 +131,24 @@ bool is_parent_component(const char* c) {
   return std::strcmp(c, "..") == 0;
 }
 
+// A name that is not UTF-8 as a whole but has a component that is (with
+// characters beyond ASCII). Windows reaches such a path only by the ANSI
+// call while the UTF-8 directories were made by the wide one: the file
+// could not be created where its directory is.
+bool mixes_utf8(const char* name) {
+  const auto bytes = reinterpret_cast<const std::uint8_t*>(name);
+  const std::size_t length = std::strlen(name);
+  if (utf8_is_valid(std::span<const std::uint8_t>(bytes, length))) return false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= length; ++i) {
+    if (i < length && !is_separator(name[i])) continue;
+    const std::span<const std::uint8_t> part(bytes + start, i - start);
+    if (!text_is_ascii(part) && utf8_is_valid(part)) return true;
+    start = i + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 EngineResult mapname(EngineState& s, int /*flag*/) {
@@ -123,6 +160,12 @@ EngineResult mapname(EngineState& s, int /*flag*/) {
   n.stored_name_length = static_cast<int>(std::strlen(member));
   std::array<char, member_name_size> stored{};  // the name as stored, for the warning
   std::memcpy(stored.data(), member, static_cast<std::size_t>(n.stored_name_length) + 1);
+
+  if (windows_names && mixes_utf8(member)) {
+    std::fprintf(stderr, "error:  %s:  name mixes UTF-8 with bytes of another encoding; not extracted\n",
+                 PrintableName(member).c_str());
+    return map_error;
+  }
 
   EngineResult r = checkdir_begin(s);
   if (r != ok) return r;
@@ -167,7 +210,9 @@ EngineResult mapname(EngineState& s, int /*flag*/) {
     }
     switch (c) {
       case ':':
+        // Windows would open a data stream of the name before it.
         put('_');
+        if (windows_names) n.name_made_safe = 1;
         break;
       case ';':
         semicolon = static_cast<long>(length);

@@ -79,7 +79,8 @@ EngineResult print_usage(const EngineState& s, int error) {
 }
 
 // An interrupt or termination names the member whose output it leaves
-// incomplete, then ends the program the conventional way, by the signal
+// incomplete (removing the temporary file of a replacement, so that the old
+// file stays whole), then ends the program the conventional way, by the signal
 // itself, so that a caller sees it was stopped (`unpak -t a.zip && rm a.zip`
 // must not remove the archive after Ctrl-C). Only async-signal-safe calls here:
 // the message is assembled by hand and written to descriptor 2.
@@ -103,6 +104,8 @@ void on_fatal_signal(int signal_number) {
     add(" is incomplete");
   }
   add("\n");
+  // A replacement that is not complete never takes the old file's place.
+  if (engine.out.temp_in_use) (void)sys::remove_file(engine.out.temp_name.data());
   (void)sys::write(2, message.data(), static_cast<unsigned>(n));
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);

@@ -8,12 +8,18 @@
 // one write; a CR at the end of one run followed by an LF at the start of the
 // next is recognised through last_was_cr, which is cleared per member.
 //
+// No run goes beyond the member's stated uncompressed size (output_limit):
+// what is written never exceeds what the listing promised, however much the
+// data decodes to. The excess sets output_overflow, which the member's
+// extraction reports.
+//
 // A short write to a file asks the user whether to go on (ask_disk_full); once
 // a write failed, nothing more is written for that member. A short write to
 // standard output (a full device, a pipe whose reader has gone while SIGPIPE
 // is ignored) ends the run: the data cannot arrive anywhere.
 #include "engine/output_stream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -65,6 +71,12 @@ unsigned convert_line_ends(OutputState& out, const std::uint8_t* data, unsigned 
 
 EngineResult flush_output(EngineState& s, const std::uint8_t* data, unsigned count, int from_output_buffer) {
   OutputState& out = s.out;
+  if (count > out.output_limit - std::min(out.decoded_count, out.output_limit)) [[unlikely]] {
+    // Past the size the member states: those bytes are neither checked nor
+    // written, and the member is reported.
+    count = static_cast<unsigned>(out.output_limit - std::min(out.decoded_count, out.output_limit));
+    out.output_overflow = 1;
+  }
   out.running_crc = crc32_update(out.running_crc, data, count);
   out.decoded_count += count;
   if (s.opt.test_only || count == 0) return ok;

@@ -14,6 +14,8 @@ namespace zipfmt {
 inline constexpr std::uint8_t end_sig_bytes[4] = {'P', 'K', 5, 6};
 inline constexpr std::uint8_t central_sig_bytes[4] = {'P', 'K', 1, 2};
 inline constexpr std::uint8_t local_sig_bytes[4] = {'P', 'K', 3, 4};
+inline constexpr std::uint8_t descriptor_sig_bytes[4] = {'P', 'K', 7,
+                                                         8};  // optional, before a data descriptor
 
 // End-of-central-directory record: 22 bytes, then the archive comment.
 inline constexpr std::size_t end_record_size = 22;
@@ -28,8 +30,8 @@ inline constexpr std::size_t end_comment_length = 20;
 // Central file header: 46 bytes including the signature. Offsets below are
 // relative to the 42 bytes that follow the signature.
 inline constexpr std::size_t central_header_size = 42;
-inline constexpr std::size_t ch_version_made = 0;      // zip format version, times ten
-inline constexpr std::size_t ch_host_made = 1;         // host system byte
+inline constexpr std::size_t ch_version_made = 0;  // zip format version, times ten
+inline constexpr std::size_t ch_host_made = 1;     // host system byte
 inline constexpr std::size_t ch_version_needed = 2;
 inline constexpr std::size_t ch_host_needed = 3;
 inline constexpr std::size_t ch_flags = 4;

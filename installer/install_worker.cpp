@@ -11,7 +11,7 @@
 // libraries, rewrites the options file's paths, makes the Start-menu folder,
 // removes obsolete files and reports. Any engine result but 0 ends the
 // installation with MSG_INSTALL_ERROR; the members before stay installed,
-// and a file the failed member was creating is removed.
+// and a file the failed member was creating is removed (engine_backup_hook.h).
 //
 // Before the first member it also checks that the files fit on their
 // volumes. Every failure names its cause on the error box's second line:
@@ -55,7 +55,6 @@
 #include "installer/setup_state.h"
 #include "platform/sys_error_capture.h"
 #include "platform/sys_file.h"
-#include "platform/sys_fileops.h"
 #include "platform/sys_system_text.h"
 
 namespace {
@@ -142,14 +141,6 @@ int list_archive() {
   return run_engine(arguments);
 }
 
-// The file a member becomes: its name behind the last "/" in its directory.
-std::string member_file(const MemberPlan& plan, const char* name) {
-  const char* last_slash = std::strrchr(name, '/');
-  std::string path = plan.directory.data();
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path + (last_slash != nullptr ? last_slash + 1 : name);
-}
-
 int extract_member(const MemberPlan& plan) {
   create_leading_directories(plan.directory.data());
   EngineArguments arguments;
@@ -230,15 +221,10 @@ bool extract_members(const std::vector<MemberPlan>& plans, std::string& cause) {
   for (unsigned i = 0; i < plans.size() && cancel_requested == 0; ++i) {
     const char* name = member_table.member_names[i].data();
     show_member_status(name);
-    const std::string file = member_file(plans[i], name);
-    const bool file_was_there = sys::path_kind(file.c_str()) != sys::PathKind::missing;
     const int result = extract_member(plans[i]);
     trace("get_zip_name(%s)\n", PrintableName(name).c_str());
     trace("get_zip_name() return=%d\n\n", result);
     if (result != 0) {
-      // A file this member was creating is not a file of the product.
-      if (!file_was_there && sys::path_kind(file.c_str()) == sys::PathKind::regular)
-        (void)sys::delete_file(file.c_str());
       cause = std::string(PrintableName(name).c_str()) + ": " + engine_reason(last_engine_text, result);
       return false;
     }

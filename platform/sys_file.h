@@ -16,8 +16,8 @@ struct FileStatus {
   bool is_executable = false;  // a program file (POSIX: any x bit; Windows: .exe/.com/.bat/.cmd)
   bool owner_writable = true;
   std::int64_t size = 0;
-  std::int64_t mtime = 0;      // seconds since 1970, UTC
-  unsigned mode = 0;           // POSIX-style permission bits (Windows: 0444 or 0666)
+  std::int64_t mtime = 0;  // seconds since 1970, UTC
+  unsigned mode = 0;       // POSIX-style permission bits (Windows: 0444 or 0666)
 };
 
 // False when the path does not exist or cannot be queried.
@@ -42,12 +42,35 @@ enum class PathKind {
 // Descriptor-level operations; -1 marks failure, as the C runtime does.
 [[nodiscard]] int open_read(const char* path);
 [[nodiscard]] int create_write(const char* path);  // create or truncate, binary
+// Creates a file that must not exist yet (never through a link or over
+// anything already there), binary: the engine's temporary files.
+[[nodiscard]] int create_new_write(const char* path);
 [[nodiscard]] long read(int fd, void* buffer, unsigned count);
 [[nodiscard]] long write(int fd, const void* buffer, unsigned count);
 [[nodiscard]] std::int64_t seek(int fd, std::int64_t offset);  // from the start; new position or -1
 void close(int fd);
 [[nodiscard]] int stdout_fd();
 void set_binary_mode(int fd);  // no line-end translation (Windows); nothing on POSIX
+
+// Renames source over target in one step, replacing a file of that name
+// (POSIX rename; Windows MoveFileEx with MOVEFILE_REPLACE_EXISTING, which
+// also replaces a file another name links to by that name only). Returns 0
+// or the operating system's error code.
+[[nodiscard]] int replace_file(const char* source, const char* target);
+
+// Removes a file; returns 0 or the error code. Safe in a signal handler on
+// POSIX (unlink).
+int remove_file(const char* path);
+
+// The identity of a file: the same for every name that leads to it (hard
+// links, 8.3 short names, other letter case on Windows).
+struct FileId {
+  std::uint64_t volume = 0;  // POSIX: device; Windows: volume serial number
+  std::uint64_t index = 0;   // POSIX: inode; Windows: file index
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+// False when path names no file that can be queried.
+[[nodiscard]] bool file_id(const char* path, FileId& out);
 
 // Owner of one descriptor: closed on every path.
 class FileHandle {

@@ -249,7 +249,9 @@ MethodResult inflate(EngineState& s) {
       inflate_output_finish(s, false);
       return r;
     }
-  } while (!last);
+    // Output beyond the member's stated size is not passed on: no reason to
+    // decode more of it.
+  } while (!last && s.out.output_overflow == 0);
   inflate_output_finish(s, true);
   return MethodResult::ok;
 }

@@ -6,8 +6,11 @@
 // class keeps the record of it for the end of the installation: whether any
 // file now has a backup (MSG_BACKUPS_MADE may be shown only then), and which
 // files were left unchanged because no backup could be kept, with the
-// reason. The question itself (ask_yes_no) is a message box of the dialog,
-// which the setup program adds by deriving from this class.
+// reason. It also removes the new file of a member that failed: what was
+// written of it is no file of the product (an existing file the member was
+// to replace is left whole by the engine itself). The question itself
+// (ask_yes_no) is a message box of the dialog, which the setup program adds
+// by deriving from this class.
 //
 // The engine runs on the worker thread, which also reads the record.
 #pragma once
@@ -25,6 +28,7 @@ struct FileKeptUnchanged {
 class EngineBackupHooks : public EngineHooks {
  public:
   BackupResult keep_backup(const char* path) override;
+  void member_output_done(const char* path, bool existed, bool complete) override;
 
   // At least one replaced file has its backup.
   [[nodiscard]] bool any_backup_kept() const { return backup_kept_; }

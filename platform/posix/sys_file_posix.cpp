@@ -1,12 +1,13 @@
 // POSIX implementation of the engine's low-level file services.
-#include "platform/sys_file.h"
 #include "platform/sys_fault.h"
+#include "platform/sys_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace sys {
 
@@ -38,7 +39,9 @@ bool is_same_file(int fd, const char* path) {
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
-int open_read(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+int open_read(const char* path) {
+  return ::open(path, O_RDONLY | O_CLOEXEC);
+}
 
 int create_write(const char* path) {
 #if defined(VOK_TEST_SEAMS)
@@ -48,6 +51,32 @@ int create_write(const char* path) {
   }
 #endif
   return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+int create_new_write(const char* path) {
+#if defined(VOK_TEST_SEAMS)
+  if (fault_strikes(Fault::failed_create)) {
+    errno = ENOSPC;
+    return -1;
+  }
+#endif
+  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+int replace_file(const char* source, const char* target) {
+  return ::rename(source, target) == 0 ? 0 : errno;
+}
+
+int remove_file(const char* path) {
+  return ::unlink(path) == 0 ? 0 : errno;
+}
+
+bool file_id(const char* path, FileId& out) {
+  struct stat st {};
+  if (::stat(path, &st) != 0) return false;
+  out.volume = static_cast<std::uint64_t>(st.st_dev);
+  out.index = static_cast<std::uint64_t>(st.st_ino);
+  return true;
 }
 
 long read(int fd, void* buffer, unsigned count) {
@@ -78,9 +107,13 @@ std::int64_t seek(int fd, std::int64_t offset) {
   return static_cast<std::int64_t>(::lseek(fd, static_cast<off_t>(offset), SEEK_SET));
 }
 
-void close(int fd) { ::close(fd); }
+void close(int fd) {
+  ::close(fd);
+}
 
-int stdout_fd() { return STDOUT_FILENO; }
+int stdout_fd() {
+  return STDOUT_FILENO;
+}
 
 void set_binary_mode(int) {}
 

@@ -88,6 +88,48 @@ int create_write(const char* path) {
                      : _open(path, flags, _S_IREAD | _S_IWRITE);
 }
 
+int create_new_write(const char* path) {
+#if defined(VOK_TEST_SEAMS)
+  if (fault_strikes(Fault::failed_create)) {
+    errno = ENOSPC;
+    return -1;
+  }
+#endif
+  constexpr int flags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY;
+  const WidePath wide(path);
+  return wide.utf8() ? _wopen(wide.get(), flags, _S_IREAD | _S_IWRITE)
+                     : _open(path, flags, _S_IREAD | _S_IWRITE);
+}
+
+int replace_file(const char* source, const char* target) {
+  // Both names through their wide form: each is converted by its own
+  // encoding (UTF-8 or the ANSI code page), as creation converted it.
+  const WidePath wide_source(source);
+  const WidePath wide_target(target);
+  if (MoveFileExW(wide_source.get(), wide_target.get(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  return static_cast<int>(GetLastError());
+}
+
+int remove_file(const char* path) {
+  const WidePath wide(path);
+  return DeleteFileW(wide.get()) ? 0 : static_cast<int>(GetLastError());
+}
+
+bool file_id(const char* path, FileId& out) {
+  constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const WidePath wide(path);
+  HANDLE handle =
+      CreateFileW(wide.get(), 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known) return false;
+  out.volume = info.dwVolumeSerialNumber;
+  out.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return true;
+}
+
 long read(int fd, void* buffer, unsigned count) {
   return _read(fd, buffer, count);
 }

@@ -317,20 +317,21 @@ TEST(ArchiveLoop, ArchiveComment) {
   ArchiveRun t;
   zipw::Archive a = two_members();
   a.comment = "line one\r\nESC:\x1b end\r\rafter\r";
+  // (A CR kept after a dropped one is a control byte like any other: ^M.)
   std::string path = t.put("c.zip", zipw::build(a));
 
   RunOutput r = t.unpak({"-l", path});
   EXPECT_EQ(r.result, ok);
-  EXPECT_EQ(r.out, "Archive:  " + path + "\nline one\nESC:^[ end\rafter\n" + two_member_lines());
+  EXPECT_EQ(r.out, "Archive:  " + path + "\nline one\nESC:^[ end^Mafter\n" + two_member_lines());
 
   r = t.unpak({"-z", path});  // the comment only: no listing, no extraction
   EXPECT_EQ(r.result, ok);
-  EXPECT_EQ(r.out, "Archive:  " + path + "\nline one\nESC:^[ end\rafter\n");
+  EXPECT_EQ(r.out, "Archive:  " + path + "\nline one\nESC:^[ end^Mafter\n");
 
   r = t.unpak({"-lq", path});  // quiet hides it
   EXPECT_EQ(r.out, two_member_lines());
   r = t.unpak({"-lqz", path});  // unless asked for
-  EXPECT_EQ(r.out, "line one\nESC:^[ end\rafter\n");
+  EXPECT_EQ(r.out, "line one\nESC:^[ end^Mafter\n");
   r = t.unpak({"-l-z", path});  // negative: never shown
   EXPECT_EQ(r.out, "Archive:  " + path + "\n" + two_member_lines());
 

@@ -82,6 +82,36 @@ constexpr Unreachable unreachable[] = {
 #endif
 };
 
+// A name as printed back to its bytes, for the escapes these names need:
+// DEL ("^?"), a raw byte 0x80..0x9F ("\x9B") and a C1 or bidirectional
+// control character ("<U+009B>", put back as UTF-8).
+std::string unescape_printed(const std::string& shown) {
+  auto hex = [](const std::string& digits) { return static_cast<unsigned>(std::stoul(digits, nullptr, 16)); };
+  std::string name;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown.compare(i, 2, "^?") == 0) {
+      name += '\x7f';
+      ++i;
+    } else if (shown.compare(i, 2, "\\x") == 0 && i + 4 <= shown.size()) {
+      name += static_cast<char>(hex(shown.substr(i + 2, 2)));
+      i += 3;
+    } else if (shown.compare(i, 3, "<U+") == 0 && i + 8 <= shown.size() && shown[i + 7] == '>') {
+      const unsigned code = hex(shown.substr(i + 3, 4));
+      if (code < 0x800) {
+        name += static_cast<char>(0xC0 | (code >> 6));
+      } else {
+        name += static_cast<char>(0xE0 | (code >> 12));
+        name += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      }
+      name += static_cast<char>(0x80 | (code & 0x3F));
+      i += 7;
+    } else {
+      name += shown[i];
+    }
+  }
+  return name;
+}
+
 // The names the engine gives the members of an archive (UTF-8 where the
 // archive says how to convert), in directory order, as `arcinfo -1` lists
 // them: a pattern for a name beyond ASCII must be the converted name.
@@ -91,7 +121,7 @@ std::vector<std::string> engine_names(const std::string& archive) {
   std::vector<std::string> names;
   std::string text = enginetest::unix_lines(r.out);
   for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-    names.push_back(text.substr(at, end - at));
+    names.push_back(unescape_printed(text.substr(at, end - at)));
   return names;
 }
 

@@ -117,11 +117,26 @@ TEST(HostileInput, DecodedSizeDiffersFromStatedSize) {
     std::uint32_t reported;        // the stated size the message names
   } cases[] = {
       {"deflated, stated too big", 8, 5000, 5000, 5000},
-      {"deflated, stated too small", 8, 10, 10, 10},
       {"stored, stated bigger than stored", 0, 1200, 1200, 1200},
       {"local and central sizes differ", 8, 1000, 999, 999},
       {"a 4 GiB claim", 8, 0xFFFFFFF0u, 0xFFFFFFF0u, 0xFFFFFFF0u},
   };
+  // More data than stated is an error, and the output stops at the stated
+  // size (stated_values_test.cpp has more of these).
+  {
+    ScratchDir dir;
+    zipw::Archive a;
+    zipw::Member m = member("a.txt", data, 8);
+    m.uncompressed_size = m.local_uncompressed_size = 10;
+    a.members.push_back(m);
+    std::string zip = write_archive(dir, a);
+    auto r = run({"-t", zip});
+    EXPECT_EQ(r.result, format_error) << r.err;
+    EXPECT_TRUE(contains(r.err, "data runs past the stated size of 10 bytes")) << r.err;
+    r = run({"-qq", zip, "-d", dir / "out"});
+    EXPECT_EQ(r.result, format_error) << r.err;
+    EXPECT_EQ(read_file(dir / "out/a.txt"), data.substr(0, 10));
+  }
   for (const Case& c : cases) {
     if (c.method == 8 && !zipw::have_deflate()) continue;
     ScratchDir dir;
@@ -155,9 +170,9 @@ TEST(HostileInput, LocalCompressedSizeDiffersFromCentral) {
   struct Case {
     const char* what;
     int method;
-    bool zip64;               // the sizes are in zip64 blocks; the local block's is patched
-    std::uint64_t local;      // the local header's compressed size
-    std::uint64_t central;    // the central directory's
+    bool zip64;             // the sizes are in zip64 blocks; the local block's is patched
+    std::uint64_t local;    // the local header's compressed size
+    std::uint64_t central;  // the central directory's
   } cases[] = {
       {"stored, local states fewer bytes", 0, false, 600, 1000},
       {"stored, local runs into the next member", 0, false, 1100, 1000},
@@ -178,7 +193,8 @@ TEST(HostileInput, LocalCompressedSizeDiffersFromCentral) {
     zipw::Layout layout;
     std::string bytes = zipw::build(a, layout);
     if (c.zip64)  // the local block: header, then uncompressed and compressed size
-      zipw::put_le32(bytes, layout.local_offsets[0] + 30 + m.name.size() + 4 + 8, static_cast<std::uint32_t>(c.local));
+      zipw::put_le32(bytes, layout.local_offsets[0] + 30 + m.name.size() + 4 + 8,
+                     static_cast<std::uint32_t>(c.local));
     const std::string zip = dir / "a.zip";
     ASSERT_TRUE(zipw::write_file(zip, bytes));
     const std::string warning = "a.txt:  local header states " + std::to_string(c.local) +
@@ -297,8 +313,10 @@ TEST(HostileInput, ControlBytesInNamesAreNotPrinted) {
     return std::none_of(text.begin(), text.end(),
                         [](char c) { return static_cast<unsigned char>(c) < 32 && c != '\n'; });
   };
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-t", zip}, {"-tq", zip}, {zip, "-d", dir / "out"}, {"-q", zip, "-d", dir / "o2"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-t", zip},
+                                               {"-tq", zip},
+                                               {zip, "-d", dir / "out"},
+                                               {"-q", zip, "-d", dir / "o2"}}) {
     auto r = run(args);
     EXPECT_TRUE(clean(r.out)) << args[0] << ": " << r.out;
     EXPECT_TRUE(clean(r.err)) << args[0] << ": " << r.err;
@@ -421,7 +439,10 @@ TEST(HostileInput, ColonsAndQuotedCharacters) {
   zipw::Archive a;
   a.members.push_back(member("a:b.txt", "colon"));
   a.members.push_back(member("c\x16:d.txt", "quoted colon"));
-  a.members.push_back(member("e\x16\x01" "f.txt", "quoted control"));
+  a.members.push_back(
+      member("e\x16\x01"
+             "f.txt",
+             "quoted control"));
   std::string zip = write_archive(dir, a);
   auto r = run({"-qq", zip, "-d", dir / "out"});
   EXPECT_EQ(read_file(dir / "out/a_b.txt"), "colon");
@@ -433,7 +454,9 @@ TEST(HostileInput, ColonsAndQuotedCharacters) {
 #else
   EXPECT_EQ(r.result, ok) << r.err;
   EXPECT_EQ(read_file(dir / "out/c:d.txt"), "quoted colon");
-  EXPECT_EQ(read_file(dir / "out/e\x01" "f.txt"), "quoted control");
+  EXPECT_EQ(read_file(dir / "out/e\x01"
+                            "f.txt"),
+            "quoted control");
 #endif
 }
 
@@ -514,7 +537,8 @@ TEST(HostileInput, LinksInTheWayAreNotFollowed) {
       }
     }
   }
-  if (!unseen.empty()) std::printf("note: links left out, as this system does not show them:%s\n", unseen.c_str());
+  if (!unseen.empty())
+    std::printf("note: links left out, as this system does not show them:%s\n", unseen.c_str());
 }
 
 #ifndef _WIN32

@@ -103,10 +103,17 @@ void run_cases(const std::vector<MapCase>& cases) {
   }
 }
 
+#ifdef _WIN32
+constexpr bool windows = true;
+#else
+constexpr bool windows = false;
+#endif
+
 TEST(Mapname, CharacterRules) {
   std::vector<MapCase> cases = {
       {.what = "plain path", .name = "a/b/c.txt", .result = ok, .path = "a/b/c.txt"},
-      {.what = "colon", .name = "x/ab:c", .result = ok, .path = "x/ab_c"},
+      // Windows would open a data stream: the mapping is worth a warning there.
+      {.what = "colon", .name = "x/ab:c", .result = ok, .path = "x/ab_c", .made_safe = windows ? 1 : 0},
       {.what = "control characters dropped",
        .name = "a\x01"
                "b\x7f"
@@ -191,10 +198,15 @@ TEST(Mapname, HostileNamesStayInside) {
       {.what = "parent with -j", .name = "x/..", .junk = 1, .result = map_error, .made_safe = 1},
       {.what = "dots inside a name are fine", .name = "a..b/..c", .result = ok, .path = "a..b/..c"},
 #ifdef _WIN32
-      {.what = "drive prefix", .name = "C:/x", .result = ok, .path = "C_/x"},
-      {.what = "drive without slash", .name = "C:x", .result = ok, .path = "C_x"},
+      {.what = "drive prefix", .name = "C:/x", .result = ok, .path = "C_/x", .made_safe = 1},
+      {.what = "drive without slash", .name = "C:x", .result = ok, .path = "C_x", .made_safe = 1},
       {.what = "quoted colon", .name = "a\x16:b", .result = ok, .path = "a_b", .made_safe = 1},
-      {.what = "quoted control byte", .name = "a\x16\x01" "b", .result = ok, .path = "a_b", .made_safe = 1},
+      {.what = "quoted control byte",
+       .name = "a\x16\x01"
+               "b",
+       .result = ok,
+       .path = "a_b",
+       .made_safe = 1},
       {.what = "refused characters", .name = "a<b>|c?", .result = ok, .path = "a_b__c_", .made_safe = 1},
       {.what = "backslash parents", .name = "..\\..\\x", .result = ok, .path = "x", .made_safe = 1},
       {.what = "backslash root", .name = "\\x", .result = ok, .path = "x", .made_safe = 1},

@@ -11,11 +11,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,7 +92,9 @@ std::string read_until(int fd, const std::string& wanted, std::size_t min_bytes 
   std::string got;
   for (;;) {
     if (got.size() >= min_bytes && (wanted.empty() || got.find(wanted) != std::string::npos)) return got;
-    struct pollfd p {fd, POLLIN, 0};
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
     if (::poll(&p, 1, 60000) <= 0) return got;
     char buffer[4096];
     long n = ::read(fd, buffer, sizeof buffer);
@@ -186,6 +191,41 @@ TEST(UnpakProcess, SignalWhileAFileIsHalfWritten) {
   EXPECT_NE(after_question.find(dir / "out/big.bin"), std::string::npos) << messages;
   EXPECT_NE(after_question.find("incomplete"), std::string::npos) << messages;
   EXPECT_EQ(read_file(dir / "out/first.txt"), "first\n");
+}
+
+// Interrupted (SIGINT or SIGTERM) while the replacement of an existing file
+// is half written: the temporary file is removed and the old file is whole.
+TEST(UnpakProcess, SignalDuringAReplacementKeepsTheOldFile) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    ScratchDir dir;
+    std::string zip = write_big_archive(dir);
+    ASSERT_EQ(::mkdir((dir / "out").c_str(), 0755), 0);
+    testutil::write_file(dir / "out/big.bin", "the old big.bin\n");
+    int in[2], err[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    ChildSetup setup;
+    setup.stdin_fd = in[0];
+    setup.stderr_fd = err[1];
+    setup.file_limit = 100000;
+    pid_t pid = start_unpak({"-q", "-o", zip, "-d", dir / "out"}, setup);
+    ::close(in[0]);
+    ::close(err[1]);
+    std::string messages = read_until(err[0], "Continue? (y/n/^C) ");
+    ::kill(pid, sig);
+    Ended e = wait_for(pid);
+    messages += read_rest(err[0]);
+    ::close(in[1]);
+    ::close(err[0]);
+    EXPECT_TRUE(e.signalled) << "status " << e.status << ": " << messages;
+    EXPECT_EQ(e.signal, sig);
+    EXPECT_EQ(read_file(dir / "out/big.bin"), "the old big.bin\n") << messages;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"big.bin", "first.txt"})) << "no temporary file is left";
+  }
 }
 
 // Standard output that takes no data: a full device is result 50 with a

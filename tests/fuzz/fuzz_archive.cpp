@@ -3,33 +3,42 @@
 //
 // Besides "no crash, a defined result", the input is read a second time,
 // independently and simply, to find the lies the engine must never let pass
-// as success: central entries whose data ranges overlap (the engine must
-// refuse them: result 2 or worse), a local header whose name differs from
-// the central one, and a stored member whose stated uncompressed size is not
-// its stored size (a warning at least). The independent reading only judges
+// as success: central entries whose data ranges overlap or run past the end
+// of the file (the engine must refuse them: result 2 or worse), a local
+// header whose name differs from the central one, a local CRC that differs
+// from the central one (never status 0), and a stored member whose stated
+// uncompressed size is not its stored size (a warning at least). A second
+// run extracts the archive (-j, into a scratch folder) and checks each file
+// as the engine finishes it: it never holds more than the member's stated
+// size. The independent reading only judges
 // archives whose directory sits exactly where the end record says, so that
 // the engine's offset corrections play no part.
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/engine_hooks.h"
 #include "engine/engine_main.h"
 #include "engine/engine_state.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
 
-unsigned le16(const std::uint8_t* p) { return p[0] | (p[1] << 8u); }
+unsigned le16(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8u);
+}
 std::uint32_t le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(le16(p)) | (static_cast<std::uint32_t>(le16(p + 2)) << 16);
 }
 
 struct Entry {
-  std::uint32_t local_offset, compressed_size, uncompressed_size, external_attr;
+  std::uint32_t local_offset, compressed_size, uncompressed_size, external_attr, crc;
   unsigned method, flags;
   std::string name;
 };
@@ -67,12 +76,17 @@ int least_result(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t* c = data + at;
     const unsigned name_length = le16(c + 28), fields = name_length + le16(c + 30) + le16(c + 32);
     if (at + 46 + fields > end) return 0;
-    entries.push_back({le32(c + 42), le32(c + 20), le32(c + 24), le32(c + 38), le16(c + 10), le16(c + 8),
-                       std::string(reinterpret_cast<const char*>(c + 46), name_length)});
+    entries.push_back({le32(c + 42), le32(c + 20), le32(c + 24), le32(c + 38), le32(c + 16), le16(c + 10),
+                       le16(c + 8), std::string(reinterpret_cast<const char*>(c + 46), name_length)});
     at += 46 + fields;
   }
 
   int least = 0;
+  // A range that starts inside the file and runs past its end.
+  for (const Entry& en : entries)
+    if (en.compressed_size != 0xFFFFFFFFu && en.local_offset < size &&
+        std::uint64_t{en.local_offset} + 30 + en.compressed_size > size)
+      return 2;
   for (std::size_t i = 0; i < entries.size(); ++i)
     for (std::size_t j = i + 1; j < entries.size(); ++j) {
       const std::uint64_t a = entries[i].local_offset, b = entries[j].local_offset;
@@ -85,9 +99,12 @@ int least_result(const std::uint8_t* data, std::size_t size) {
     if (l + 30 + name_length > size) continue;
     // A volume label's name loses a dot when read: compared as is, it could differ.
     const bool label = (en.external_attr & 8) != 0;
-    if (!label && names_differ(std::string(reinterpret_cast<const char*>(data + l + 30), name_length), en.name))
+    if (!label &&
+        names_differ(std::string(reinterpret_cast<const char*>(data + l + 30), name_length), en.name))
       least = 1;
     const bool descriptor = (en.flags & 8) != 0;
+    if (!descriptor && (le16(data + l + 6) & 8) == 0 && le32(data + l + 14) != en.crc)
+      least = std::max(least, 1);
     const bool same_compressed = descriptor || le32(data + l + 18) == en.compressed_size;
     // Compressed sizes the two headers state must agree. Not checked where a
     // zip64 marker stands in either local size (the local block then holds
@@ -107,6 +124,25 @@ int least_result(const std::uint8_t* data, std::size_t size) {
   return least;
 }
 
+// Each extracted file as the engine finishes it: never more than the size
+// the member states. The file is removed at once.
+class SizeCheck final : public EngineHooks {
+ public:
+  explicit SizeCheck(const EngineState& s) : s_(s) {}
+  int ask_yes_no(HookText, HookText, const char*, int) override { return 0; }
+  int copy_file(const char*, const char*, int) override { return 0; }
+  void member_output_done(const char* path, bool, bool) override {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    const MemberInfo* m = s_.member.current_member;
+    if (!ec && m != nullptr && size > m->uncompressed_size) __builtin_trap();
+    std::filesystem::remove(path, ec);
+  }
+
+ private:
+  const EngineState& s_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -120,5 +156,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int result = engine_run(*s, 4, argv);
   if (result < 0 || result > 100) __builtin_trap();
   if (result < least_result(data, size)) __builtin_trap();
+
+  static const fuzz_support::ScratchFile folder("out");
+  std::error_code ec;
+  std::filesystem::create_directory(folder.path(), ec);
+  std::string junk = "-j", overwrite = "-o", into = "-d", out = folder.path();
+  char* extract_argv[] = {program.data(), quiet.data(), junk.data(), overwrite.data(),
+                          archive.data(), into.data(),  out.data(),  nullptr};
+  auto e = std::make_unique<EngineState>();
+  SizeCheck check(*e);
+  e->hooks = &check;
+  (void)engine_run(*e, 7, extract_argv);
+  std::filesystem::remove_all(folder.path(), ec);
   return 0;
 }

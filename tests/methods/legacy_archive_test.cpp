@@ -18,8 +18,8 @@ namespace {
 // Codes that raise the code width past 13: 256 followed by subcode 1 five times.
 std::string width_past_13() {
   legacy::BitWriter w;
-  const int codes[][2] = {{'A', 9},  {256, 9},  {1, 9},   {256, 10}, {1, 10}, {256, 11},
-                          {1, 11},   {256, 12}, {1, 12},  {256, 13}, {1, 13}, {'B', 14}};
+  const int codes[][2] = {{'A', 9}, {256, 9},  {1, 9},  {256, 10}, {1, 10}, {256, 11},
+                          {1, 11},  {256, 12}, {1, 12}, {256, 13}, {1, 13}, {'B', 14}};
   for (const auto& c : codes) w.put(static_cast<std::uint32_t>(c[0]), c[1]);
   auto bytes = w.finish();
   return std::string(bytes.begin(), bytes.end());
@@ -90,6 +90,9 @@ TEST(LegacyInArchive, ALyingSizeStopsSoonAfterTheDataEnds) {
     EXPECT_EQ(t.result, c.result) << c.what << ": " << t.err;
     EXPECT_NE((t.out + t.err).find(c.message), std::string::npos) << c.what << ": " << t.out << t.err;
 
+    // A fresh file each time: a failed member never replaces the file of an
+    // earlier case.
+    std::filesystem::remove(dir.file("big.txt"));
     auto x = enginetest::run_main({"unpak", "-qo", zip, "-d", dir.path()});
     EXPECT_EQ(x.result, c.result) << c.what << ": " << x.err;
     const std::string out = dir.file("big.txt");
