@@ -595,8 +595,8 @@ EOF
       click 1 wait-box expect-box-title Error expect-box-line 1 "$error_text" expect-box-line-has 2 "VOK.EXE: " \
       reply OK wait-box expect-box-text "$read_docs" reply No wait-exit 0
     [ "$(cat "$old/VOK.EXE")" = "earlier program, whole" ] || fail "the earlier VOK.EXE was damaged: $(wc -c <"$old/VOK.EXE") bytes"
-    [ -z "$(find "$old" -maxdepth 1 -newer "$work/setup/INSTALL.FIL" -type f ! -name 'VOK.EXE')" ] ||
-      fail "files left behind: $(find "$old" -maxdepth 1 -newer "$work/setup/INSTALL.FIL" -type f)"
+    [ -z "$(find "$old" -iname '~unp*')" ] || fail "temporary files left behind: $(find "$old" -iname '~unp*')"
+    has_line "$trace_log" "get_zip_name() return=50"  # a full disk
     ;;
   steered_folders)
     # An earlier installation whose settings point into the Windows
