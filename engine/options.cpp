@@ -105,7 +105,11 @@ void on_fatal_signal(int signal_number) {
   }
   add("\n");
   // A replacement that is not complete never takes the old file's place.
-  if (engine.out.temp_in_use) (void)sys::remove_file(engine.out.temp_name.data());
+  // Its descriptor is closed first: Windows removes no file that is open.
+  if (engine.out.temp_in_use) {
+    if (engine.out.output_file > 2) sys::close(engine.out.output_file);
+    (void)sys::remove_file(engine.out.temp_name.data());
+  }
   (void)sys::write(2, message.data(), static_cast<unsigned>(n));
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);

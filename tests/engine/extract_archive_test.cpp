@@ -252,7 +252,8 @@ TEST(InstallerQuestions, DotInDirectoryPart) {
 TEST(InstallerQuestions, BackupGenerations) {
   struct Case {
     const char* what;
-    std::vector<std::pair<std::string, std::string>> before;  // files beside STANDARD.VPA ("/": a directory)
+    // Files beside STANDARD.VPA: "/" makes a directory, a leading "!" a read-only file.
+    std::vector<std::pair<std::string, std::string>> before;
     bool fail_copy;
     BackupOutcome outcome;
     const char* vpa;     // STANDARD.VPA afterwards
@@ -274,6 +275,13 @@ TEST(InstallerQuestions, BackupGenerations) {
        "new OPTIONS/STANDARD.VPA",
        "STANDARD.0PA",
        1},
+      {"a read-only older generation",
+       {{"STANDARD.0PA", "!user's first"}},
+       false,
+       BackupOutcome::made,
+       "new OPTIONS/STANDARD.VPA",
+       "STANDARD.1PA",
+       1},
       {"a directory of the backup's name",
        {{"STANDARD.0PA", "/"}},
        false,
@@ -288,6 +296,9 @@ TEST(InstallerQuestions, BackupGenerations) {
     for (const auto& [name, content] : c.before) {
       if (content == "/") {
         fs::create_directories(r.target + "/" + name);
+      } else if (content[0] == '!') {
+        testutil::write_file(r.target + "/" + name, content.substr(1));
+        ASSERT_TRUE(sys::set_read_only((r.target + "/" + name).c_str(), true)) << c.what;
       } else {
         testutil::write_file(r.target + "/" + name, content);
       }
@@ -304,7 +315,8 @@ TEST(InstallerQuestions, BackupGenerations) {
     }
     for (const auto& [name, content] : c.before) {
       if (content != "/") {
-        EXPECT_EQ(r.file(name), content) << c.what << ": " << name << " was touched";
+        EXPECT_EQ(r.file(name), content[0] == '!' ? content.substr(1) : content)
+            << c.what << ": " << name << " was touched";
       }
     }
     EXPECT_EQ(r.s->member.backups_made, c.backups_made) << c.what;
