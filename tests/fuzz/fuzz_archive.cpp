@@ -130,7 +130,6 @@ class SizeCheck final : public EngineHooks {
  public:
   explicit SizeCheck(const EngineState& s) : s_(s) {}
   int ask_yes_no(HookText, HookText, const char*, int) override { return 0; }
-  int copy_file(const char*, const char*, int) override { return 0; }
   void member_output_done(const char* path, bool, bool) override {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
