@@ -237,12 +237,16 @@ error_text="An error occurred during install - installation aborted!"
 files_kept="These files were left unchanged, because no backup of them could be made:"
 
 # A drive S: of the given size (a tmpfs of its own, removed when the case
-# ends), so that a full disk is a real one.
+# ends), so that a full disk is a real one. Mounting needs root, or sudo
+# without a password.
 small_drive() {  # size, e.g. 1m
   small="$work/small"
   mkdir -p "$small"
-  mount -t tmpfs -o "size=$1" tmpfs "$small" || fail "cannot mount a tmpfs for drive S: (needs root)"
-  trap 'umount "$small" 2>/dev/null || true; rm -f "$prefix_dir/dosdevices/s:"' EXIT
+  as_root=()
+  [ "$(id -u)" -ne 0 ] && as_root=(sudo -n)
+  "${as_root[@]}" mount -t tmpfs -o "size=$1,mode=0777" tmpfs "$small" ||
+    fail "cannot mount a tmpfs for drive S: (needs root or sudo)"
+  trap '"${as_root[@]}" umount "$small" 2>/dev/null || true; rm -f "$prefix_dir/dosdevices/s:"' EXIT
   prefix_dir="${VOK_WINEPREFIX:-$build/wineprefix}"
   drive >/dev/null  # the prefix exists
   ln -sfn "$small" "$prefix_dir/dosdevices/s:"
