@@ -43,24 +43,27 @@ int open_read(const char* path) {
   return ::open(path, O_RDONLY | O_CLOEXEC);
 }
 
-int create_write(const char* path) {
+namespace {
+
+// Both creations share the test seam's failed create.
+int open_created(const char* path, int flags) {
 #if defined(VOK_TEST_SEAMS)
   if (fault_strikes(Fault::failed_create)) {
     errno = ENOSPC;
     return -1;
   }
 #endif
-  return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+}
+
+}  // namespace
+
+int create_write(const char* path) {
+  return open_created(path, O_TRUNC);
 }
 
 int create_new_write(const char* path) {
-#if defined(VOK_TEST_SEAMS)
-  if (fault_strikes(Fault::failed_create)) {
-    errno = ENOSPC;
-    return -1;
-  }
-#endif
-  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return open_created(path, O_EXCL | O_NOFOLLOW);
 }
 
 int replace_file(const char* source, const char* target) {

@@ -75,30 +75,30 @@ int open_read(const char* path) {
   return wide.utf8() ? _wopen(wide.get(), _O_RDONLY | _O_BINARY) : _open(path, _O_RDONLY | _O_BINARY);
 }
 
-int create_write(const char* path) {
+namespace {
+
+// Both creations share the test seam's failed create.
+int open_created(const char* path, int flags) {
 #if defined(VOK_TEST_SEAMS)
   if (fault_strikes(Fault::failed_create)) {
     errno = ENOSPC;
     return -1;
   }
 #endif
-  constexpr int flags = _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY;
+  flags |= _O_WRONLY | _O_CREAT | _O_BINARY;
   const WidePath wide(path);
   return wide.utf8() ? _wopen(wide.get(), flags, _S_IREAD | _S_IWRITE)
                      : _open(path, flags, _S_IREAD | _S_IWRITE);
 }
 
+}  // namespace
+
+int create_write(const char* path) {
+  return open_created(path, _O_TRUNC);
+}
+
 int create_new_write(const char* path) {
-#if defined(VOK_TEST_SEAMS)
-  if (fault_strikes(Fault::failed_create)) {
-    errno = ENOSPC;
-    return -1;
-  }
-#endif
-  constexpr int flags = _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY;
-  const WidePath wide(path);
-  return wide.utf8() ? _wopen(wide.get(), flags, _S_IREAD | _S_IWRITE)
-                     : _open(path, flags, _S_IREAD | _S_IWRITE);
+  return open_created(path, _O_EXCL);
 }
 
 int replace_file(const char* source, const char* target) {
