@@ -41,6 +41,18 @@ namespace sys {
 // Sets or clears the read-only attribute (POSIX: the write permission bits).
 [[nodiscard]] bool set_read_only(const char* path, bool read_only);
 
+// Descriptors for the installer's paths, to use with sys_file.h's read,
+// write, close and FileHandle: a file opened for reading, or created for
+// writing in binary (emptied when it exists; with `must_be_new`, refused
+// with EEXIST when anything is there). -1 and errno on failure.
+[[nodiscard]] int open_file_read(const char* path);
+[[nodiscard]] int create_file(const char* path, bool must_be_new);
+
+// Renames `source` to `target`, replacing a file there, on one volume.
+// Returns 0 or the error code (another volume: the system's "not same
+// device" code; the caller copies instead).
+[[nodiscard]] int move_file(const char* source, const char* target);
+
 // fopen in text mode ("r", "w"): line ends are CR LF on Windows and LF on
 // POSIX, each read back as one '\n'.
 [[nodiscard]] std::FILE* open_text(const char* path, const char* mode);

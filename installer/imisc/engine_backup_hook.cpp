@@ -1,12 +1,26 @@
 // The record of the engine's backups (see engine_backup_hook.h).
 #include "installer/imisc/engine_backup_hook.h"
 
+#include "installer/imisc/install_journal.h"
 #include "platform/sys_fileops.h"
+
+namespace {
+
+// A path as the user knows paths: the engine writes "/" where it joined them.
+std::string with_backslashes(const char* path) {
+  std::string out(path);
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  return out;
+}
+
+}  // namespace
 
 BackupResult EngineBackupHooks::keep_backup(const char* path) {
   BackupResult result = EngineHooks::keep_backup(path);
   if (::backup_kept(result)) {
     backup_kept_ = true;
+    if (result.outcome == BackupOutcome::made) install_journal().file_written(with_backslashes(result.backup.c_str()).c_str());
   } else {
     kept_unchanged_.push_back({path, result});
   }
@@ -14,5 +28,9 @@ BackupResult EngineBackupHooks::keep_backup(const char* path) {
 }
 
 void EngineBackupHooks::member_output_done(const char* path, bool existed, bool complete) {
-  if (!existed && !complete) (void)sys::delete_file(path);
+  if (complete) {
+    install_journal().file_written(with_backslashes(path).c_str());
+  } else if (!existed) {
+    (void)sys::delete_file(path);
+  }
 }

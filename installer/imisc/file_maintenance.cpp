@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "installer/imisc/imisc_hooks.h"
+#include "installer/imisc/install_journal.h"
 #include "platform/os_files.h"
 #include "platform/sys_fileops.h"
 
@@ -70,11 +71,25 @@ RenameResult option_file_new_name(const char* target, PathText& out) {
   return RenameResult::unchanged;
 }
 
+namespace {
+
+// One journaled copy: a file that could not be kept for the way back is
+// not replaced.
+int journaled_copy(const char* source, const char* target) {
+  InstallJournal& journal = install_journal();
+  if (!sys::path_exists(source) || !journal.before_change(target)) return 0;
+  if (sys::copy_file(source, target) != 0) return 0;
+  journal.file_written(target);
+  return 1;
+}
+
+}  // namespace
+
 int copy_file(const char* source, const char* target, bool rename) {
-  if (!rename) return sys::copy_file(source, target) == 0 ? 1 : 0;
+  if (!rename) return journaled_copy(source, target);
   PathText renamed;
   if (option_file_new_name(target, renamed) == RenameResult::too_long) return 0;
-  return sys::copy_file(source, renamed.data()) == 0 ? 1 : 0;
+  return journaled_copy(source, renamed.data());
 }
 
 int copy_tree(const char* source_dir, const char* target_dir, bool rename) {
@@ -82,7 +97,10 @@ int copy_tree(const char* source_dir, const char* target_dir, bool rename) {
   if (is_same_or_below(target_dir, source_dir)) return 0;
   PathText pattern;
   if (!join_path(pattern, source_dir, "*.*")) return 0;
-  if (!sys::path_exists(target_dir) && !sys::create_directory(target_dir)) return 0;
+  if (!sys::path_exists(target_dir)) {
+    if (!sys::create_directory(target_dir)) return 0;
+    install_journal().folder_created(target_dir);
+  }
 
   PathText from;
   PathText to;
@@ -115,10 +133,12 @@ void handle_old_files(const char* directory, int mode) {
     for (const char* entry : obsolete_files) {
       const bool is_directory_entry = entry[0] == '!';
       if (!join_path(old_path, directory, is_directory_entry ? entry + 1 : entry)) continue;
+      InstallJournal& journal = install_journal();
       if (is_directory_entry) {
-        static_cast<void>(sys::remove_directory(old_path.data()));
-      } else {
-        static_cast<void>(sys::delete_file(old_path.data()));
+        if (sys::remove_directory(old_path.data())) journal.folder_removed(old_path.data());
+      } else if (sys::path_exists(old_path.data()) && journal.before_change(old_path.data()) &&
+                 sys::delete_file(old_path.data())) {
+        journal.file_removed(old_path.data());
       }
     }
   }

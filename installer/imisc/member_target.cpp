@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "installer/imisc/install_journal.h"
 #include "platform/sys_fileops.h"
 #include "platform/sys_fsops.h"
 
@@ -252,16 +253,20 @@ MemberRefusal check_member_file_name(const MemberPlan& plan, const char* name) {
   return sys::name_is_acceptable(path.data()) ? MemberRefusal::none : MemberRefusal::name_not_acceptable;
 }
 
-void create_leading_directories(const char* directory) {
+void create_member_directory(const char* directory) {
   if (sys::is_directory(directory)) return;
   PathText partial{};
   if (!copy_text(partial, directory)) return;
+  auto make = [](const char* path) {
+    if (sys::create_directory(path)) install_journal().folder_created(path);  // an existing one fails harmlessly
+  };
   for (std::size_t i = 0; partial[i] != '\0'; ++i) {
     if (!is_separator(partial[i]) || i == 2) continue;  // "C:\": the root is there
     partial[i] = '\0';
-    (void)sys::create_directory(partial.data());  // an existing one fails harmlessly
+    make(partial.data());
     partial[i] = '\\';
   }
+  make(partial.data());
 }
 
 int progress_percent(std::uint64_t done, std::uint64_t total) {

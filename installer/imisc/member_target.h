@@ -128,11 +128,11 @@ struct MemberPlan {
 // before its first member rather than failing halfway.
 [[nodiscard]] MemberRefusal check_member_file_name(const MemberPlan& plan, const char* name);
 
-// Creates the directories leading to `directory` (every component but the
-// last, which the engine makes as its extraction root), as the worker does
-// before each member. Components that exist or cannot be made are passed
-// over; the engine's run then reports a directory it cannot use.
-void create_leading_directories(const char* directory);
+// Creates `directory` and the directories leading to it, as the worker
+// does before each member, and tells the installation journal of each one
+// it makes. Components that exist or cannot be made are passed over; the
+// engine's run then reports a directory it cannot use.
+void create_member_directory(const char* directory);
 
 // The progress bar's position after `done` of `total` bytes: 0 to 100,
 // rounded down, in 64 bits. -1 when `total` is 0 (nothing to show until the

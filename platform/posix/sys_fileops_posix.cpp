@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/posix/native_path.h"
 
@@ -123,6 +124,19 @@ bool set_read_only(const char* path, bool read_only) {
   if (::stat(p.c_str(), &st) != 0) return false;
   const mode_t mode = read_only ? (st.st_mode & ~static_cast<mode_t>(0222)) : (st.st_mode | S_IWUSR);
   return ::chmod(p.c_str(), mode & 07777) == 0;
+}
+
+int open_file_read(const char* path) {
+  return ::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+int create_file(const char* path, bool must_be_new) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (must_be_new ? O_EXCL : O_TRUNC);
+  return ::open(native_path(path).c_str(), flags, 0666);
+}
+
+int move_file(const char* source, const char* target) {
+  return ::rename(native_path(source).c_str(), native_path(target).c_str()) == 0 ? 0 : errno;
 }
 
 std::FILE* open_text(const char* path, const char* mode) {

@@ -2,6 +2,9 @@
 #include "platform/sys_fileops.h"
 #include "platform/sys_fault.h"
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 namespace sys {
@@ -45,6 +48,19 @@ bool set_read_only(const char* path, bool read_only) {
   attributes = read_only ? (attributes | FILE_ATTRIBUTE_READONLY) : (attributes & ~FILE_ATTRIBUTE_READONLY);
   if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
   return SetFileAttributesA(path, attributes) != 0;
+}
+
+int open_file_read(const char* path) {
+  return _open(path, _O_RDONLY | _O_BINARY);
+}
+
+int create_file(const char* path, bool must_be_new) {
+  const int flags = _O_WRONLY | _O_CREAT | _O_BINARY | (must_be_new ? _O_EXCL : _O_TRUNC);
+  return _open(path, flags, _S_IREAD | _S_IWRITE);
+}
+
+int move_file(const char* source, const char* target) {
+  return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING) ? 0 : static_cast<int>(GetLastError());
 }
 
 std::FILE* open_text(const char* path, const char* mode) {

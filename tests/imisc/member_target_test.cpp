@@ -7,6 +7,7 @@
 
 #include "imisc_fixture.h"
 #include "installer/imisc/engine_arguments.h"
+#include "installer/imisc/install_journal.h"
 #include "installer/imisc/member_target.h"
 
 namespace {
@@ -364,14 +365,20 @@ TEST(CheckMemberFileName, AsksTheFileSystemAboutTheFilesName) {
   EXPECT_EQ(check_member_file_name(plan, "A[1].TXT"), MemberRefusal::none);
 }
 
-TEST(CreateLeadingDirectories, MakesAllButTheLastComponent) {
+TEST(CreateMemberDirectory, MakesEveryMissingComponentAndJournalsEach) {
   imisc_test::TempTree tree;
-  create_leading_directories(tree.at("A\\B\\C").c_str());
-  EXPECT_TRUE(tree.exists("A\\B"));
-  EXPECT_FALSE(tree.exists("A\\B\\C"));                      // the engine makes its extraction root
-  create_leading_directories(tree.at("A\\B\\D/E").c_str());  // either separator
-  EXPECT_TRUE(tree.exists("A\\B\\D"));
-  EXPECT_FALSE(tree.exists("A\\B\\D\\E"));
+  const std::size_t before = install_journal().entries().size();
+  create_member_directory(tree.at("A\\B\\C").c_str());
+  EXPECT_TRUE(tree.exists("A\\B\\C"));
+  create_member_directory(tree.at("A\\B\\D/E").c_str());  // either separator
+  EXPECT_TRUE(tree.exists("A\\B\\D\\E"));
+  // A, A\B, A\B\C, A\B\D, A\B\D\E: each made once, none that was there.
+  const auto& entries = install_journal().entries();
+  ASSERT_EQ(entries.size() - before, 5u);
+  for (std::size_t i = before; i < entries.size(); ++i)
+    EXPECT_EQ(entries[i].change, JournalChange::folder_created) << entries[i].path;
+  EXPECT_EQ(imisc_test::fs_path(entries.back().path), imisc_test::fs_path(tree.at("A\\B\\D\\E")));
+  install_journal().commit();
 }
 
 }  // namespace
