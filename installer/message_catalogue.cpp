@@ -120,8 +120,6 @@ const char* message_text(MessageId id) {
   return message_table[id].text[Language];
 }
 
-namespace {
-
 // A box owned by a window of another thread is made on that window's thread.
 int message_box(OsWindow owner, const char* title, const char* text, unsigned style) {
   if (owner == 0 || os_IsOwnThread(owner) != 0) return os_MessageBox(owner, title, text, style);
@@ -129,8 +127,6 @@ int message_box(OsWindow owner, const char* title, const char* text, unsigned st
   os_SendMsg(owner, UM_MESSAGE_BOX, 0, reinterpret_cast<std::intptr_t>(&request));
   return request.answer;
 }
-
-}  // namespace
 
 void show_info(const char* text) {
   message_box(main_dialog, message_text(TITLE_INFORMATION), text, OS_MB_INFORMATION);

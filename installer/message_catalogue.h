@@ -63,6 +63,10 @@ extern const std::array<CatalogueEntry, message_count> message_table;
 // The entry's text in the run's language.
 [[nodiscard]] const char* message_text(MessageId id);
 
+// A box owned by `owner` (0: none), made on the owner's thread whichever
+// thread asks: from another thread it is sent there as UM_MESSAGE_BOX, which
+// the owner's procedure must handle. Returns os_MessageBox's result.
+int message_box(OsWindow owner, const char* title, const char* text, unsigned style);
 // Information box: owner `main_dialog`, title TITLE_INFORMATION, one OK button.
 void show_info(const char* text);
 // Error box: owner `main_dialog`, title TITLE_ERROR, one OK button.

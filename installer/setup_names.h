@@ -8,6 +8,8 @@
 inline constexpr std::array<const char*, 3> archive_names = {"INSTALL.FIL", "INSTALLD.FIL", "INSTALLF.FIL"};
 // Dialog templates by language.
 inline constexpr std::array<int, 3> dialog_templates = {100, 101, 102};
+// The silent run's progress window by language.
+inline constexpr std::array<int, 3> progress_window_templates = {110, 111, 112};
 
 inline constexpr char progress_bar_class[] = "ProgressBar";
 inline constexpr char text_window_class[] = "ShowTextWindow";

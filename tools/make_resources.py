@@ -6,8 +6,9 @@
   - pattern.bmp (bitmap 2): 4 x 4 checkerboard of light and dark grey pixels,
     the empty cells of the progress bar
   - vok_setup.ico (icon 1): 32 x 32, 16 colours
-  - vok_setup.rc: the three dialog templates (English 100, German 101,
-    French 102) and the resource table, from the tables below
+  - vok_setup.rc: the main dialog's three templates (English 100, German
+    101, French 102), the silent run's progress window (110, 111, 112) and
+    the resource table, from the tables below
 
 The picture is described once in a 230 x 210 design space and rasterised at
 each size, so the small one is a redrawing rather than a blurred copy. Run
@@ -236,6 +237,17 @@ CONTROLS = [
 # The German template gives the three carry-over boxes room for longer texts.
 GERMAN_WIDE = {303: 176, 304: 176, 305: 176}
 
+# The silent run's progress window: the status line, the bar (as tall as the
+# main dialog's) and "Cancel" centred below it, with the main dialog's
+# caption and button text of each language.
+PROGRESS_TEMPLATES = [110, 111, 112]
+PROGRESS_SIZE = (260, 60)
+PROGRESS_CONTROLS = [
+    (309, "LTEXT", None, (10, 8, 240, 8)),
+    (308, "PROGRESSBAR", None, (10, 20, 240, 16)),
+    (2, "PUSHBUTTON", None, (100, 41, 59, 14)),
+]
+
 
 def rc_text(text):
     return '"' + text.replace('"', '""') + '"'
@@ -285,6 +297,20 @@ def write_rc(path):
             if language == 1 and ident in GERMAN_WIDE:
                 pos = (pos[0], pos[1], GERMAN_WIDE[ident], pos[3])
             text = texts[language] if texts else ""
+            lines.append("    " + control_line(ident, kind, text, pos))
+        lines.append("END")
+    cancel_texts = next(texts for ident, _, texts, _ in CONTROLS if ident == 2)
+    for language, template in enumerate(PROGRESS_TEMPLATES):
+        lines += [
+            "",
+            f"{template} DIALOGEX 0, 0, {PROGRESS_SIZE[0]}, {PROGRESS_SIZE[1]}",
+            "STYLE DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU",
+            f"CAPTION {rc_text(CAPTIONS[language])}",
+            'FONT 8, "MS Sans Serif"',
+            "BEGIN",
+        ]
+        for ident, kind, _, pos in PROGRESS_CONTROLS:
+            text = cancel_texts[language] if ident == 2 else ""
             lines.append("    " + control_line(ident, kind, text, pos))
         lines.append("END")
     with open(path, "w", encoding="utf-8") as f:

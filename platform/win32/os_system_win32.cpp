@@ -19,6 +19,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/os_command_line.h"
 #include "platform/os_layer.h"
 #include "platform/sys_fault.h"
 #include "platform/win32/os_internal.h"
@@ -244,11 +245,23 @@ int os_CreateThread(OsThreadProc procedure, void* argument) {
   return static_cast<int>(id);
 }
 
-int os_HasStandardError() {
-  const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;
+namespace {
+
+bool has_standard_handle(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   // A handle of no known kind is a leftover of a parent's closed stream.
-  return GetFileType(handle) != FILE_TYPE_UNKNOWN ? 1 : 0;
+  return GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+int os_HasStandardError() {
+  return has_standard_handle(STD_ERROR_HANDLE) ? 1 : 0;
+}
+
+bool os_HasStandardOutput() {
+  return has_standard_handle(STD_OUTPUT_HANDLE);
 }
 
 void _os_AssertMsg(const char* expression, const char* source, int line) {

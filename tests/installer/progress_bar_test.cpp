@@ -64,7 +64,9 @@ TEST(ProgressGeometry, SolidCellsByPosition) {
 
 TEST(ProgressBarWindow, RepeatedPaintsKeepNoDrawingObjects) {
   os_Initialize(0, ".", 0);
-  ASSERT_NE(add_window_class(progress_bar_class, progress_bar_procedure, 0, 0), 0);
+  // Another suite of this program (the progress window's) may have
+  // registered the class first; the window below is made only if it exists.
+  (void)add_window_class(progress_bar_class, progress_bar_procedure, 0, 0);
   OsWindow bar = os_CreateWindow(progress_bar_class, "bar", nullptr, 100, 100, 300, 40);
   ASSERT_NE(bar, nullptr);
   os_ShowWindow(bar, 1);
