@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "installer/imisc/dialog_paths.h"
 #include "installer/imisc/install_settings.h"
@@ -89,18 +90,13 @@ void read_text(OsWindow dialog, int id, PathText& out) {
 }
 
 bool on_floppy(const char* path) {
-  return (path[0] == 'a' || path[0] == 'A' || path[0] == 'b' || path[0] == 'B') && path[1] == ':';
+  return names_floppy(path);
 }
 
 // Completes a three-character entry of field `id`; the field is set only
 // when the completion changed the text.
 void complete_entry(OsWindow dialog, int id, PathText& path) {
-  if (std::strlen(path.data()) != 3) return;
-  const PathText typed = path;
-  std::array<char, path_capacity> current{};
-  os_QueryCWD(current.data(), static_cast<int>(current.size()));
-  complete_short_path(path, current.data());
-  if (std::strcmp(path.data(), typed.data()) == 0) return;
+  if (!complete_short_entry(path)) return;
   const PathText completed = path;
   set_field_text(dialog, id, completed.data());
   os_ContrlMgr(os_SubWin(dialog, id), OS_CTRL_CARET_TO_END, 0, 0);
@@ -111,7 +107,13 @@ bool file_exists(const PathText& path) {
   return path[0] != '\0' && sys::file_status(path.data(), status) && !status.is_directory;
 }
 
-// Reads the earlier installation's settings files when there are any.
+// Both filled and different: something to carry over from one to the other.
+bool differ(const PathText& a, const PathText& b) {
+  return a[0] != '\0' && b[0] != '\0' && !equal_nocase(a.data(), b.data());
+}
+
+}  // namespace
+
 void probe_earlier_installation(const char* existing_path) {
   PathText options_file{};
   PathText path_file{};
@@ -126,6 +128,54 @@ void probe_earlier_installation(const char* existing_path) {
     reset_earlier_installation(earlier_installation);
   }
 }
+
+void place_data_folders() {
+  const char* destination = install_settings.destination_path.data();
+  for (const DataFolder& f : data_folders) {
+    place_data_folder(install_settings.*f.folder, install_settings.existing_path.data(), destination,
+                      (earlier_installation.*f.earlier).data(), f.default_name, windows_directory());
+  }
+}
+
+CarryOverOffer carry_over_offer() {
+  const InstallSettings& s = install_settings;
+  const EarlierInstallation& e = earlier_installation;
+  const bool found = e.earlier_found != 0;
+  CarryOverOffer offer;
+  offer.phonebook = found && differ(s.existing_path, s.destination_path);
+  offer.options = found && differ(s.options_path, e.earlier_options_dir);
+  offer.scripts = found && differ(s.script_path, e.earlier_script_dir);
+  return offer;
+}
+
+bool complete_short_entry(PathText& path) {
+  if (std::strlen(path.data()) != 3) return false;
+  const PathText typed = path;
+  std::array<char, path_capacity> current{};
+  os_QueryCWD(current.data(), static_cast<int>(current.size()));
+  complete_short_path(path, current.data());
+  return std::strcmp(path.data(), typed.data()) != 0;
+}
+
+bool names_floppy(const char* path) {
+  return (path[0] == 'a' || path[0] == 'A' || path[0] == 'b' || path[0] == 'B') && path[1] == ':';
+}
+
+std::string settings_fault(const InstallSettings& settings, bool typed_in_ansi) {
+  for (const RequiredField& f : required_fields)
+    if ((settings.*f.value)[0] == '\0') return message_text(f.empty_message);
+  if (!typed_in_ansi) return message_text(MSG_PATH_NOT_ANSI);
+  for (const RequiredField& f : required_fields) {
+    const char* path = (settings.*f.value).data();
+    if (is_absolute_destination(path)) continue;
+    std::array<char, 512 + path_capacity> text{};
+    std::snprintf(text.data(), text.size(), message_text(MSG_PATH_NOT_ABSOLUTE), path);
+    return text.data();
+  }
+  return {};
+}
+
+namespace {
 
 void on_installed_box(OsWindow dialog) {
   install_settings.existing_installed = os_IsButtonChecked(dialog, ID_EXISTING_INSTALLED);
@@ -163,10 +213,7 @@ void on_destination_path(OsWindow dialog) {
   PathText& destination = install_settings.destination_path;
   complete_entry(dialog, ID_DESTINATION_PATH, destination);
   if (on_floppy(destination.data())) set_field_text(dialog, ID_DESTINATION_PATH, "");
-  for (const DataFolder& f : data_folders) {
-    place_data_folder(install_settings.*f.folder, install_settings.existing_path.data(), destination.data(),
-                      (earlier_installation.*f.earlier).data(), f.default_name, windows_directory());
-  }
+  place_data_folders();
   show_data_folders(dialog);
   update_copy_boxes(dialog);
 }
@@ -200,11 +247,6 @@ void run_field_handler(OsWindow dialog, int id) {
   }
 }
 
-// Both filled and different: something to carry over from one to the other.
-bool differ(const PathText& a, const PathText& b) {
-  return a[0] != '\0' && b[0] != '\0' && !equal_nocase(a.data(), b.data());
-}
-
 }  // namespace
 
 void read_dialog_fields(OsWindow dialog) {
@@ -232,15 +274,10 @@ void enable_existing_path(OsWindow dialog, int flag) {
 }
 
 void update_copy_boxes(OsWindow dialog) {
-  const InstallSettings& s = install_settings;
-  const EarlierInstallation& e = earlier_installation;
-  const bool found = e.earlier_found != 0;
-  os_EnableWindow(os_SubWin(dialog, ID_CONVERT_PHONEBOOK),
-                  found && differ(s.existing_path, s.destination_path) ? 1 : 0);
-  os_EnableWindow(os_SubWin(dialog, ID_CONVERT_OPTIONS),
-                  found && differ(s.options_path, e.earlier_options_dir) ? 1 : 0);
-  os_EnableWindow(os_SubWin(dialog, ID_COPY_SCRIPTS),
-                  found && differ(s.script_path, e.earlier_script_dir) ? 1 : 0);
+  const CarryOverOffer offer = carry_over_offer();
+  os_EnableWindow(os_SubWin(dialog, ID_CONVERT_PHONEBOOK), offer.phonebook ? 1 : 0);
+  os_EnableWindow(os_SubWin(dialog, ID_CONVERT_OPTIONS), offer.options ? 1 : 0);
+  os_EnableWindow(os_SubWin(dialog, ID_COPY_SCRIPTS), offer.scripts ? 1 : 0);
 }
 
 int validate_fields(OsWindow dialog) {

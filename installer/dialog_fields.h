@@ -21,6 +21,10 @@
 // dialog's handle: during initialisation `main_dialog` is not yet set.
 #pragma once
 
+#include <string>
+
+#include "installer/imisc/install_settings.h"
+#include "installer/imisc/path_text.h"
 #include "platform/os_layer.h"
 
 // install_settings <- the check boxes and entry fields (texts of at most 259
@@ -54,3 +58,29 @@ void set_field_text(OsWindow dialog, int id, const char* text);
 // fields 302, 307, 311, 312 and returns 1; 0 for the controls without a
 // handler (their messages go to the default processing).
 int handle_field_notification(OsWindow dialog, int id, int notification);
+
+// The same rules without the dialog, for a run started with its settings
+// on the command line: they act on `install_settings` and
+// `earlier_installation` as the handlers do.
+
+// Reads the earlier installation's settings files at `existing_path` when
+// there are any (its folders, version and beta flag), else its defaults.
+void probe_earlier_installation(const char* existing_path);
+// The five data folders below the destination, from the earlier
+// installation's folders.
+void place_data_folders();
+// What can be carried over: the state the dialog gives boxes 303-305.
+struct CarryOverOffer {
+  bool options = false;
+  bool phonebook = false;
+  bool scripts = false;
+};
+[[nodiscard]] CarryOverOffer carry_over_offer();
+// Completes a three-character entry in place; true when it changed.
+bool complete_short_entry(PathText& path);
+// "a:" or "b:": a floppy drive, refused.
+[[nodiscard]] bool names_floppy(const char* path);
+// The message validate_fields would show for `settings` (code page 850),
+// or empty when they pass. `typed_in_ansi`: the paths as given hold only
+// characters of the ANSI code page.
+[[nodiscard]] std::string settings_fault(const InstallSettings& settings, bool typed_in_ansi);

@@ -6,6 +6,8 @@
 
 #include "engine/engine_hooks.h"
 #include "installer/imisc/engine_backup_hook.h"
+#include "installer/imisc/install_log.h"
+#include "installer/install_reporter.h"
 #include "installer/message_catalogue.h"
 #include "installer/setup_state.h"
 
@@ -29,8 +31,15 @@ class DialogQuestions : public EngineBackupHooks {
     const int length = std::snprintf(nullptr, 0, format, shown_path.c_str());
     std::string message(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
     std::snprintf(message.data(), message.size() + 1, format, shown_path.c_str());
-    return ::ask_yes_no(main_dialog, message_text(static_cast<MessageId>(title)), message.c_str(),
-                        static_cast<unsigned>(style));
+    if (run_choices.unattended) {
+      // Answered by the command line, never shown: the run has nobody to ask.
+      const int answer = run_choices.overwrite_answer;
+      install_log().line("question: %s -> %s (/OVERWRITEOPTIONS)", one_line(message.c_str()).c_str(),
+                         answer != 0 ? "Yes" : "No");
+      return answer;
+    }
+    return report_question(message_text(static_cast<MessageId>(title)), message.c_str(),
+                           static_cast<unsigned>(style), 0);
   }
 
   BackupResult keep_backup(const char* path) override {

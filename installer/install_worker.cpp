@@ -41,13 +41,16 @@
 #include "engine/printable_name.h"
 #include "engine/reports/member_table.h"
 #include "installer/engine_questions.h"
+#include "installer/exit_codes.h"
 #include "installer/imisc/carry_over.h"
 #include "installer/imisc/engine_arguments.h"
 #include "installer/imisc/engine_reason.h"
 #include "installer/imisc/file_maintenance.h"
+#include "installer/imisc/install_journal.h"
+#include "installer/imisc/install_log.h"
 #include "installer/imisc/member_target.h"
 #include "installer/imisc/space_check.h"
-#include "installer/main_dialog.h"
+#include "installer/install_reporter.h"
 #include "installer/message_catalogue.h"
 #include "installer/private_messages.h"
 #include "installer/program_folder.h"
@@ -61,14 +64,12 @@ namespace {
 
 constexpr int progress_complete = 100;
 
-// The status line (control 309), any text: the worker's own setter, beside
-// the file helpers' hook for their two texts.
 void show_status(const char* text) {
-  os_SetWindowText(os_SubWin(main_dialog, ID_STATUS_LINE), text);
+  report_status(text);
 }
 
 void show_status(MessageId id) {
-  show_status(message_text(id));
+  report_status(message_text(id));
 }
 
 // The member's name as the status line shows it: separators as "/", and
@@ -81,8 +82,7 @@ void show_member_status(const char* name) {
 }
 
 void send_progress(int percent) {
-  os_SendMsg(os_SubWin(main_dialog, ID_PROGRESS_BAR), PB_SET_POSITION, static_cast<std::uintptr_t>(percent),
-             0);
+  report_progress(percent);
 }
 
 // Standard error caught while the worker runs (null outside of it), and
@@ -120,7 +120,7 @@ int run_engine(EngineArguments& arguments) {
 void show_failure(const std::string& cause) {
   std::string text = message_text(MSG_INSTALL_ERROR);
   if (!cause.empty()) text += "\r" + sys::system_text_to_cp850(cause);
-  show_error(text.c_str());
+  report_message(MessageKind::error, text.c_str());
 }
 
 // A catalogue text formatted with texts of the system's code page.
@@ -141,8 +141,19 @@ int list_archive() {
   return run_engine(arguments);
 }
 
+// Where the member's file lands: the engine drops the member's path (-j).
+// Empty for a directory entry.
+std::string member_output_path(const MemberPlan& plan, const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  const char* file = slash != nullptr ? slash + 1 : name;
+  if (*file == '\0') return {};
+  PathText path{};
+  if (!join_path(path, plan.directory.data(), file)) return {};
+  return path.data();
+}
+
 int extract_member(const MemberPlan& plan) {
-  create_leading_directories(plan.directory.data());
+  create_member_directory(plan.directory.data());
   EngineArguments arguments;
   if (!arguments.set(
           {"unpak", "-qq", "-j", archive_name.data(), plan.pattern.c_str(), "-d", plan.directory.data()}))
@@ -218,16 +229,31 @@ bool extract_members(const std::vector<MemberPlan>& plans, std::string& cause) {
   std::uint64_t total = 0;
   for (unsigned i = 0; i < member_table.member_count; ++i) total += member_table.member_sizes[i];
   std::uint64_t bytes_done = 0;
+  InstallJournal& journal = install_journal();
   for (unsigned i = 0; i < plans.size() && cancel_requested == 0; ++i) {
     const char* name = member_table.member_names[i].data();
+    const PrintableName shown(name);
     show_member_status(name);
-    const int result = extract_member(plans[i]);
-    trace("get_zip_name(%s)\n", PrintableName(name).c_str());
-    trace("get_zip_name() return=%d\n\n", result);
-    if (result != 0) {
-      cause = std::string(PrintableName(name).c_str()) + ": " + engine_reason(last_engine_text, result);
+    // A file this run may replace is kept first when the run can be undone.
+    const std::string target = member_output_path(plans[i], name);
+    if (!target.empty() && !journal.before_change(target.c_str())) {
+      cause = target + ": no copy of the existing file could be kept for the way back";
+      install_log().line("member %s: not installed: %s", shown.c_str(), cause.c_str());
       return false;
     }
+    const std::size_t changes = journal.entries().size();
+    const int result = extract_member(plans[i]);
+    trace("get_zip_name(%s)\n", shown.c_str());
+    trace("get_zip_name() return=%d\n\n", result);
+    if (result != 0) {
+      cause = std::string(shown.c_str()) + ": " + engine_reason(last_engine_text, result);
+      install_log().line("member %s -> %s: failed (engine result %d): %s", shown.c_str(),
+                         plans[i].directory.data(), result, one_line(last_engine_text.c_str()).c_str());
+      return false;
+    }
+    install_log().line(
+        "member %s -> %s: %s", shown.c_str(), plans[i].directory.data(),
+        journal.entries().size() > changes || target.empty() ? "installed" : "the existing file was kept");
     bytes_done += member_table.member_sizes[i];
     if (const int percent = progress_percent(bytes_done, total); percent >= 0) send_progress(percent);
   }
@@ -268,28 +294,75 @@ void show_files_kept_unchanged() {
     }
     text += "\r" + line;
   }
-  show_info(text.c_str());
+  report_message(MessageKind::information, text.c_str());
 }
 
-void complete_installation(const WorkerSettings& frozen) {
+// The settings the run installs with, as the log records them.
+void log_settings(const WorkerSettings& frozen) {
+  const InstallSettings& s = frozen.settings;
+  InstallLog& log = install_log();
+  log.line("earlier installation: %s", s.existing_path[0] != '\0' ? s.existing_path.data() : "(none)");
+  if (frozen.earlier.earlier_found != 0)
+    log.line("earlier version: %s%s", frozen.earlier.earlier_version.data(),
+             frozen.earlier.earlier_is_beta != 0 ? " (beta)" : "");
+  log.line("destination: %s", s.destination_path.data());
+  log.line("folders: log %s, options %s, scripts %s, uploads %s, downloads %s", s.log_path.data(),
+           s.options_path.data(), s.script_path.data(), s.upload_path.data(), s.download_path.data());
+  auto choice = [](int chosen, int offered) {
+    return offered == 0 ? "not offered" : chosen != 0 ? "yes" : "no";
+  };
+  log.line("carry over: options %s, phone book %s, scripts %s",
+           choice(s.convert_options, frozen.convert_options_enabled),
+           choice(s.convert_phonebook, frozen.convert_phonebook_enabled),
+           choice(s.copy_scripts, frozen.copy_scripts_enabled));
+  log.line("overwrite questions answered: %s", run_choices.overwrite_answer != 0 ? "Yes" : "No");
+}
+
+// Between two completion steps: an unattended run stops here when the user
+// cancelled through its progress window; the dialog's run goes on to the
+// end, as it always has.
+bool stopped_between_steps() {
+  return run_choices.unattended && cancel_requested != 0;
+}
+
+// False when an unattended run was cancelled before the last step.
+bool complete_installation(const WorkerSettings& frozen) {
   const InstallSettings& settings = frozen.settings;
   CarryOverChoice choice;
   choice.options = settings.convert_options == 1 && frozen.convert_options_enabled != 0;
   choice.scripts = settings.copy_scripts == 1 && frozen.copy_scripts_enabled != 0;
   choice.phonebook = settings.convert_phonebook == 1 && frozen.convert_phonebook_enabled != 0;
+  install_log().line("carry-over: options %s, scripts %s, phone book %s", choice.options ? "yes" : "no",
+                     choice.scripts ? "yes" : "no", choice.phonebook ? "yes" : "no");
   carry_over_earlier_data(settings, frozen.earlier, choice);
+  if (stopped_between_steps()) return false;
   copy_setup_files(settings.destination_path.data());
+  if (stopped_between_steps()) return false;
   send_progress(progress_complete);
   rewrite_path_settings(settings, options_file_name);
+  if (stopped_between_steps()) return false;
   create_program_folder(settings.destination_path.data());
+  if (stopped_between_steps()) return false;
   handle_old_files(settings.destination_path.data(), static_cast<int>(OldFilesMode::delete_obsolete));
+  return true;
+}
+
+void report_completion() {
   show_status(MSG_STATUS_DONE);
-  show_info(message_text(MSG_ALL_DONE));
-  if (backups_made != 0) show_info(message_text(MSG_BACKUPS_MADE));
+  report_message(MessageKind::information, message_text(MSG_ALL_DONE));
+  if (backups_made != 0) report_message(MessageKind::information, message_text(MSG_BACKUPS_MADE));
   show_files_kept_unchanged();
 }
 
-void install(const WorkerSettings& frozen) {
+// An unattended run puts back what it changed; the exit code says how that went.
+ExitCode undo_changes(ExitCode reason) {
+  if (!run_choices.unattended) return ExitCode::installed;
+  const RollbackResult rollback = install_journal().roll_back();
+  return rollback.complete() ? reason : ExitCode::rollback_failed;
+}
+
+ExitCode install(const WorkerSettings& frozen) {
+  log_settings(frozen);
   sys::ErrorCapture capture;
   engine_messages = &capture;
   const int listed = list_archive();
@@ -297,19 +370,29 @@ void install(const WorkerSettings& frozen) {
   std::string cause;
   bool failed = listed != 0;
   if (failed) cause = std::string(archive_name.data()) + ": " + engine_reason(last_engine_text, listed);
+  if (!failed)
+    install_log().line("archive %s: %u members", archive_name.data(),
+                       member_table.member_count + member_table.members_not_recorded);
   std::vector<MemberPlan> plans;
   if (!failed) failed = !plan_members(frozen.settings, plans, cause);
   if (!failed) failed = !check_room(frozen.settings, plans, cause);
-  if (!failed) failed = !extract_members(plans, cause);
-
+  ExitCode code = ExitCode::installed;
   if (failed) {
+    install_log().line("refused before extracting: %s", cause.c_str());
     show_failure(cause);
-  } else if (cancel_requested != 0) {
-    show_info(message_text(MSG_ABORTED));
+    code = run_choices.unattended ? ExitCode::refused : ExitCode::installed;
+  } else if (!extract_members(plans, cause)) {
+    code = undo_changes(ExitCode::failed);
+    show_failure(cause);
+  } else if (cancel_requested != 0 || !complete_installation(frozen)) {
+    code = undo_changes(ExitCode::cancelled);
+    report_message(MessageKind::information, message_text(MSG_ABORTED));
   } else {
-    complete_installation(frozen);
+    install_journal().commit();
+    report_completion();
   }
   engine_messages = nullptr;
+  return code;
 }
 
 // The thread: owns its copy of the settings.
@@ -317,12 +400,18 @@ void install_worker(void* argument) {
   const std::unique_ptr<WorkerSettings> frozen(static_cast<WorkerSettings*>(argument));
   OsThreadContext context{};
   os_InitWinThread(&context, 0, 0);
-  install(*frozen);
-  os_PostMsg(main_dialog, UM_INSTALL_FINISHED, 0, 0);
+  exit_code = static_cast<int>(install(*frozen));
+  os_PostMsg(frozen->notify, UM_INSTALL_FINISHED, 0, 0);
   os_CleanupWinThread(&context);
 }
 
 }  // namespace
+
+int run_installation(const WorkerSettings& frozen) {
+  install_engine_questions();
+  exit_code = static_cast<int>(install(frozen));
+  return exit_code;
+}
 
 int start_install_worker(const WorkerSettings& frozen) {
   install_engine_questions();

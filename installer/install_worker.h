@@ -7,6 +7,7 @@
 
 #include "installer/imisc/install_settings.h"
 #include "installer/imisc/path_settings.h"
+#include "platform/os_layer.h"
 
 // What the worker works with: the dialog's records and the enabled state of
 // boxes 303-305 as they were when "Install" was pressed. Later edits of the
@@ -17,8 +18,14 @@ struct WorkerSettings {
   int convert_options_enabled = 0;    // box 303 was enabled
   int convert_phonebook_enabled = 0;  // box 304 was enabled
   int copy_scripts_enabled = 0;       // box 305 was enabled
+  OsWindow notify = nullptr;          // gets UM_INSTALL_FINISHED from a worker thread
 };
 
-// Starts the worker on its own thread with a copy of `frozen`. Returns 1 when
+// Starts the worker on its own thread with a copy of `frozen`; it posts
+// UM_INSTALL_FINISHED to `frozen.notify` as its last act. Returns 1 when
 // the thread was created, 0 when it could not be (nothing was started).
 int start_install_worker(const WorkerSettings& frozen);
+
+// The same installation on the calling thread (a run without windows).
+// Returns the exit code (exit_codes.h), also left in `exit_code`.
+int run_installation(const WorkerSettings& frozen);

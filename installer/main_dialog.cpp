@@ -26,6 +26,7 @@
 #include "installer/imisc/file_maintenance.h"
 #include "installer/imisc/install_settings.h"
 #include "installer/imisc/path_settings.h"
+#include "installer/install_reporter.h"
 #include "installer/install_worker.h"
 #include "installer/message_catalogue.h"
 #include "installer/private_messages.h"
@@ -120,12 +121,14 @@ WorkerSettings freeze_settings(OsWindow dialog) {
   frozen.convert_options_enabled = os_IsWindowEnabled(os_SubWin(dialog, ID_CONVERT_OPTIONS));
   frozen.convert_phonebook_enabled = os_IsWindowEnabled(os_SubWin(dialog, ID_CONVERT_PHONEBOOK));
   frozen.copy_scripts_enabled = os_IsWindowEnabled(os_SubWin(dialog, ID_COPY_SCRIPTS));
+  frozen.notify = dialog;
   return frozen;
 }
 
 // Carrying over a beta version's data is discouraged: only Yes goes on.
 bool beta_upgrade_confirmed(OsWindow dialog) {
-  return ask_yes_no(dialog, message_text(TITLE_INFORMATION), message_text(MSG_BETA_UPGRADE), OS_MB_CAUTION) !=
+  (void)dialog;  // the dialog's reporter owns the box
+  return report_question(message_text(TITLE_INFORMATION), message_text(MSG_BETA_UPGRADE), OS_MB_CAUTION, 0) !=
          0;
 }
 
@@ -164,7 +167,7 @@ void installation_finished(OsWindow dialog) {
   // 1026 is also the system's DM_REPOSITION: without a worker, this is not
   // the end of an installation.
   if (worker_started == 0) return;
-  if (ask_yes_no(dialog, message_text(TITLE_INFORMATION), message_text(MSG_READ_DOCS), 0) == 0) {
+  if (report_question(message_text(TITLE_INFORMATION), message_text(MSG_READ_DOCS), 0, 0) == 0) {
     os_DismissDlg(dialog, 0);
     return;
   }

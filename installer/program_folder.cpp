@@ -18,7 +18,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "installer/main_dialog.h"
+#include "installer/imisc/install_journal.h"
+#include "installer/install_reporter.h"
 #include "installer/message_catalogue.h"
 #include "installer/setup_state.h"
 #include "installer/shortcut_table.h"
@@ -64,7 +65,9 @@ void make_shortcut(const ShortcutRow& row, const char* destination, const char* 
   (void)link.set_working_directory(destination);
   (void)link.set_description(fields.display_name.data());
   if (fields.icon[0] != '\0') (void)link.set_icon_location(fields.icon.data(), 0);
-  (void)link.save(wide_file.data());
+  InstallJournal& journal = install_journal();
+  if (!journal.before_change(file.data())) return;  // an earlier shortcut that could not be kept stays
+  if (os_ComSucceeded(link.save(wide_file.data()))) journal.file_written(file.data());
 }
 
 }  // namespace
@@ -84,8 +87,7 @@ int get_programs_folder(char* out, int size) {
 }
 
 void create_program_folder(const char* destination_path) {
-  // From the worker thread: the layer sends the text to the dialog's thread.
-  os_SetWindowText(os_SubWin(main_dialog, ID_STATUS_LINE), message_text(MSG_STATUS_FOLDER));
+  report_status(message_text(MSG_STATUS_FOLDER));
 
   PathText name{};
   if (!program_folder_name(name, message_text(TEXT_FOLDER_NAME),
@@ -95,7 +97,8 @@ void create_program_folder(const char* destination_path) {
   }
   PathText folder{};
   if (!find_programs_folder(folder) || !join_path(folder, folder.data(), name.data())) return;
-  (void)sys::make_directory(folder.data());  // exists already after an earlier installation
+  // It exists already after an earlier installation.
+  if (sys::make_directory(folder.data()) == 0) install_journal().folder_created(folder.data());
 
   PathText setup_directory{};
   if (os_QueryCWD(setup_directory.data(), path_size_int) == 0) return;

@@ -24,9 +24,10 @@ inline constexpr char VERSION_SUFFIX[] = " V3.062";
 // Files copied unchanged from the setup directory into the destination, in
 // the order they are copied: the documentation (the viewer shows the same
 // table), then the runtime libraries.
-inline constexpr std::array<const char*, 7> doc_files = {"TOOLKIT.DOC",  "HISTORY.DOC",  "TROUBLE.DOC", "CARDS.DOC",
-                                                         "ORDERING.DOC", "OVERVIEW.DOC", "FIRST.DOC"};
-inline constexpr std::array<const char*, 3> runtime_libraries = {"QUENTARO.DLL", "TARNOS2.DLL", "TARNWIN.DLL"};
+inline constexpr std::array<const char*, 7> doc_files = {
+    "TOOLKIT.DOC", "HISTORY.DOC", "TROUBLE.DOC", "CARDS.DOC", "ORDERING.DOC", "OVERVIEW.DOC", "FIRST.DOC"};
+inline constexpr std::array<const char*, 3> runtime_libraries = {"QUENTARO.DLL", "TARNOS2.DLL",
+                                                                 "TARNWIN.DLL"};
 
 // The phone book, in an installation directory itself.
 inline constexpr char phone_book_file[] = "DIALDIR";

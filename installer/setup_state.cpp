@@ -9,3 +9,6 @@ OsThreadContext main_thread_context{};
 
 std::atomic<int> cancel_requested{0};
 std::atomic<int> worker_started{0};
+
+RunChoices run_choices{};
+std::atomic<int> exit_code{0};

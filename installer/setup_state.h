@@ -22,3 +22,16 @@ extern OsThreadContext main_thread_context;       // the layer's record of the m
 
 extern std::atomic<int> cancel_requested;  // set by "Cancel" or close; read by the worker between members
 extern std::atomic<int> worker_started;    // set when "Install" starts the worker; never cleared
+
+// How this run was started, set by start-up from the command line before
+// any other thread exists.
+struct RunChoices {
+  bool unattended = false;      // /SILENT or /VERYSILENT: no dialog, changes rolled back on failure
+  bool show_boxes = true;       // message boxes are shown (not /VERYSILENT, not /SUPPRESSMSGBOXES)
+  int overwrite_answer = 0;     // unattended: the answer to the engine's overwrite questions
+  bool offer_documents = true;  // the documentation question is asked (not /NODOCS)
+};
+extern RunChoices run_choices;
+
+// The process's exit code (exit_codes.h), set by whatever ends the run.
+extern std::atomic<int> exit_code;

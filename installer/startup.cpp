@@ -1,17 +1,29 @@
-// Start-up (see startup.h). The program takes no arguments; whatever it is
-// started from, it works in its own directory, where the archive lies.
+// Start-up (see startup.h). Whatever the program is started from, it works
+// in its own directory, where the archive lies. Without arguments it shows
+// its dialog, as it always has; the command line can make it an unattended
+// installation (unattended_run.h). Every run writes its log.
 #include "installer/startup.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "installer/dialog_reporter.h"
+#include "installer/exit_codes.h"
 #include "installer/imisc/imisc_hooks.h"
+#include "installer/imisc/install_log.h"
 #include "installer/imisc/install_settings.h"
+#include "installer/install_reporter.h"
 #include "installer/main_dialog.h"
 #include "installer/message_catalogue.h"
 #include "installer/progress_bar.h"
 #include "installer/setup_names.h"
 #include "installer/setup_state.h"
+#include "installer/unattended_run.h"
+#include "installer/window_class.h"
+#include "platform/os_command_line.h"
 #include "platform/os_entry.h"
 #include "platform/sys_file.h"
 
@@ -19,7 +31,6 @@ namespace {
 
 constexpr int module_path_size = 512;
 constexpr int window_pos_size = 28;
-constexpr int window_extra_bytes = 4;
 constexpr int platform_nt = 4;
 constexpr int first_accepted_nt_version = 400;
 
@@ -47,9 +58,7 @@ int probe_archives() {
 // The file helpers reach the status line and the assertion report through
 // hooks (they build natively, without the windowing layer).
 void show_file_helper_status(StatusMessage message) {
-  const MessageId id = message == StatusMessage::paths ? MSG_STATUS_PATHS : MSG_STATUS_CLEANUP;
-  // From the worker thread: the layer sends the text to the dialog's thread.
-  os_SetWindowText(os_SubWin(main_dialog, ID_STATUS_LINE), message_text(id));
+  report_status(message_text(message == StatusMessage::paths ? MSG_STATUS_PATHS : MSG_STATUS_CLEANUP));
 }
 
 void install_file_helper_hooks() {
@@ -63,6 +72,61 @@ bool platform_refused() {
   return os_QuerySysValue(1) == platform_nt && os_QuerySysValue(0) < first_accepted_nt_version;
 }
 
+// The usage, on standard output when there is one, and in a box unless the
+// command line asked for none. `problem` leads it when the command line was
+// refused.
+void show_usage(const CommandLine& command, const std::string& problem) {
+  std::string text = problem.empty() ? std::string() : problem + "\n\n";
+  text += command_line_usage();
+  if (os_HasStandardOutput() != 0) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+  }
+  if (command.mode == RunMode::very_silent || command.suppress_message_boxes) return;
+  for (char& c : text)
+    if (c == '\n') c = '\r';
+  os_MessageBox(nullptr, "VOK Setup", text.c_str(), problem.empty() ? OS_MB_INFORMATION : OS_MB_ERROR);
+}
+
+// The log of this run: /LOG="file", else a new file in the temporary folder.
+void open_log(const CommandLine& command) {
+  InstallLog& log = install_log();
+  if (!command.log_file.empty()) {
+    if (log.open_named(command.log_file.c_str()) == 0) return;
+  } else {
+    std::array<char, path_size> folder{};
+    if (os_QueryTempDir(folder.data(), static_cast<int>(folder.size())) > 0 &&
+        log.open_new_in(folder.data()) == 0)
+      return;
+  }
+}
+
+std::string whole_command_line(const std::vector<OsArgument>& arguments) {
+  std::string text;
+  for (const OsArgument& argument : arguments) {
+    if (!text.empty()) text += ' ';
+    const bool quote = argument.text.find(' ') != std::string::npos;
+    text += quote ? "\"" + argument.text + "\"" : argument.text;
+  }
+  return text.empty() ? "(none)" : text;
+}
+
+// What the command line chose for the whole run.
+void set_run_choices(const CommandLine& command) {
+  run_choices.unattended = command.mode != RunMode::interactive;
+  run_choices.show_boxes = command.mode != RunMode::very_silent && !command.suppress_message_boxes;
+  run_choices.overwrite_answer = command.overwrite_options ? 1 : 0;
+  run_choices.offer_documents = !command.no_docs;
+  if (!run_choices.show_boxes) set_install_reporter(&quiet_reporter());
+}
+
+int end_run(ExitCode code) {
+  const int value = run_choices.unattended ? static_cast<int>(code) : 0;
+  install_log().line("outcome: exit code %d", value);
+  install_log().close();
+  return value;
+}
+
 }  // namespace
 
 int installer_main(std::intptr_t module, std::intptr_t, const char*, int) {
@@ -71,31 +135,59 @@ int installer_main(std::intptr_t module, std::intptr_t, const char*, int) {
   install_file_helper_hooks();
   std::array<char, module_path_size> path{};
   os_QueryModuleFileName(path.data(), static_cast<int>(path.size()));
-  const int result = run_setup(path.data());
+  const int result = run_setup(path.data(), os_CommandLineArguments());
   os_Initialize(-1, 0, 0);
   return result;
 }
 
-int run_setup(const char* module_path) {
+int run_setup(const char* module_path, const std::vector<OsArgument>& raw_arguments) {
   make_program_directory_current(module_path);
+
+  std::vector<CommandLineArgument> arguments;
+  for (const OsArgument& a : raw_arguments) arguments.push_back({a.text, a.ansi});
+  CommandLine command;
+  const CommandLineVerdict verdict = parse_command_line(arguments, command);
+  if (command.help) {
+    show_usage(command, {});
+    os_CleanupWinThread(&main_thread_context);
+    return static_cast<int>(ExitCode::installed);
+  }
+  set_run_choices(command);
+  open_log(command);
+  install_log().line("VOK Setup%s, command line: %s", VERSION_SUFFIX,
+                     whole_command_line(raw_arguments).c_str());
+  if (verdict.error != CommandLineError::none) {
+    const std::string problem = command_line_error_text(verdict);
+    install_log().line("command line refused: %s", problem.c_str());
+    show_usage(command, problem);
+    run_choices.unattended = true;  // a refused command line is never an interactive run
+    os_CleanupWinThread(&main_thread_context);
+    return end_run(ExitCode::command_line);
+  }
 
   const int language = probe_archives();
   if (language < 0) {
-    show_error(message_text(MSG_NO_ARCHIVE));
+    report_message(MessageKind::error, message_text(MSG_NO_ARCHIVE));
     os_CleanupWinThread(&main_thread_context);
-    return 0;
+    return end_run(ExitCode::no_archive);
   }
   Language = language;
   std::strncpy(archive_name.data(), archive_names[language], archive_name.size() - 1);
+  install_log().line("archive %s, language %d", archive_name.data(), Language);
 
   if (platform_refused()) {
-    show_error(message_text(MSG_NEEDS_NT4));
+    report_message(MessageKind::error, message_text(MSG_NEEDS_NT4));
     os_CleanupWinThread(&main_thread_context);
-    return 0;
+    return end_run(ExitCode::refused);
   }
 
-  if (has_saved_window_pos() != 0) install_settings.existing_installed = 1;
   add_window_class(progress_bar_class, progress_bar_procedure, 0, 0);
+  if (run_choices.unattended) {
+    const int code = run_unattended(command);
+    os_CleanupWinThread(&main_thread_context);
+    return end_run(static_cast<ExitCode>(code));
+  }
+  if (has_saved_window_pos() != 0) install_settings.existing_installed = 1;
 
   main_dialog =
       os_LoadDlg(nullptr, nullptr, main_dialog_procedure, nullptr, dialog_templates[Language], nullptr);
@@ -105,16 +197,11 @@ int run_setup(const char* module_path) {
     main_dialog = nullptr;
   }
   os_CleanupWinThread(&main_thread_context);
-  return 0;
+  return end_run(ExitCode::installed);
 }
 
 int has_saved_window_pos() {
   std::array<char, window_pos_size> value{};
   int size = window_pos_size;
   return os_IniMgr(2, 0, profile_application, profile_window_pos, value.data(), &size);
-}
-
-std::uint16_t add_window_class(const char* class_name, OsWindowProc procedure, unsigned class_style,
-                               int icon_id) {
-  return os_RegisterClass(class_name, procedure, class_style, icon_id, window_extra_bytes);
 }

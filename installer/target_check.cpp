@@ -13,10 +13,10 @@
 #include "installer/message_catalogue.h"
 #include "installer/setup_state.h"
 
-int check_target_paths(OsWindow dialog, const InstallSettings& settings) {
+std::string target_path_fault(const InstallSettings& settings) {
   EngineArguments arguments;
-  if (!arguments.set({"unpak", "-v", archive_name.data()})) return 1;
-  if (engine_main(arguments.count(), arguments.vector()) != 0) return 1;
+  if (!arguments.set({"unpak", "-v", archive_name.data()})) return {};
+  if (engine_main(arguments.count(), arguments.vector()) != 0) return {};
   for (unsigned i = 0; i < member_table.member_count; ++i) {
     const char* name = member_table.member_names[i].data();
     MemberPlan plan;
@@ -26,9 +26,15 @@ int check_target_paths(OsWindow dialog, const InstallSettings& settings) {
     std::vector<char> text(std::char_traits<char>::length(format) + std::char_traits<char>::length(name) +
                            path.size() + 1);
     std::snprintf(text.data(), text.size(), format, name, path.c_str());
-    show_info(text.data());
-    os_SetFocus(os_SubWin(dialog, ID_DESTINATION_PATH));
-    return 0;
+    return text.data();
   }
-  return 1;
+  return {};
+}
+
+int check_target_paths(OsWindow dialog, const InstallSettings& settings) {
+  const std::string fault = target_path_fault(settings);
+  if (fault.empty()) return 1;
+  show_info(fault.c_str());
+  os_SetFocus(os_SubWin(dialog, ID_DESTINATION_PATH));
+  return 0;
 }

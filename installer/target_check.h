@@ -12,6 +12,8 @@
 // as before.
 #pragma once
 
+#include <string>
+
 #include "installer/imisc/install_settings.h"
 #include "platform/os_layer.h"
 
@@ -19,3 +21,7 @@
 // MSG_PATH_TOO_LONG with the first such member and its path, puts the focus
 // on the destination and returns 0.
 [[nodiscard]] int check_target_paths(OsWindow dialog, const InstallSettings& settings);
+
+// The same check without the dialog: MSG_PATH_TOO_LONG formatted for the
+// first such member, or empty.
+[[nodiscard]] std::string target_path_fault(const InstallSettings& settings);

@@ -28,7 +28,7 @@
 
 #include "installer/setup_names.h"
 #include "installer/setup_state.h"
-#include "installer/startup.h"
+#include "installer/window_class.h"
 #include "platform/os_controls.h"
 #include "platform/sys_file.h"
 

@@ -137,6 +137,9 @@ OsWindow os_LoadDlg(OsWindow parent, OsWindow owner, OsWindowProc procedure, OsM
                     void* creation_data);
 // Runs the dialog modally until os_DismissDlg; returns the dismissal result.
 int os_ProcessDlg(OsWindow dialog);
+// The calling thread's message loop while `*open_windows` is above 0 (a
+// program's windows without a dialog: the count drops as they go).
+void os_ProcessMsgsWhile(const int* open_windows);
 void os_DismissDlg(OsWindow dialog, int result);
 int os_TranslateMsg(OsMsg* out, const OsRawMsg* raw);  // returns out->code
 std::intptr_t os_DefDlgProc(const OsRawMsg* raw);
@@ -226,6 +229,9 @@ int os_SetCWD(const char* path);
 // length, 0 on failure or when it does not fit, or does not survive the
 // conversion (os_IsAnsiText).
 int os_QueryWindowsDir(char* buffer, int size);
+// The user's temporary folder, without a final backslash, in the ANSI code
+// page; the same results as os_QueryWindowsDir.
+int os_QueryTempDir(char* buffer, int size);
 // 1 when `text` (UTF-16, terminated) converts to the system's ANSI code
 // page and back unchanged, else 0: a character the code page lacks would
 // become its default character or, through the system's best-fit mapping,

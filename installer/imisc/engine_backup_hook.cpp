@@ -20,7 +20,8 @@ BackupResult EngineBackupHooks::keep_backup(const char* path) {
   BackupResult result = EngineHooks::keep_backup(path);
   if (::backup_kept(result)) {
     backup_kept_ = true;
-    if (result.outcome == BackupOutcome::made) install_journal().file_written(with_backslashes(result.backup.c_str()).c_str());
+    if (result.outcome == BackupOutcome::made)
+      install_journal().file_written(with_backslashes(result.backup.c_str()).c_str());
   } else {
     kept_unchanged_.push_back({path, result});
   }

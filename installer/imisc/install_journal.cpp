@@ -115,13 +115,13 @@ void InstallJournal::record(JournalChange change, const char* path, const Known&
     case JournalChange::file_created:
     case JournalChange::file_replaced:
       if (!file_size_and_crc(path, entry.size, entry.crc)) {
-        log.line("file %s: %s (cannot be read back)", change == JournalChange::file_created ? "created" : "replaced",
-                 path);
+        log.line("file %s: %s (cannot be read back)",
+                 change == JournalChange::file_created ? "created" : "replaced", path);
         break;
       }
       if (change == JournalChange::file_created) {
-        log.line("file created: %s (%llu bytes, CRC-32 %08lx)", path, static_cast<unsigned long long>(entry.size),
-                 static_cast<unsigned long>(entry.crc));
+        log.line("file created: %s (%llu bytes, CRC-32 %08lx)", path,
+                 static_cast<unsigned long long>(entry.size), static_cast<unsigned long>(entry.crc));
       } else {
         log.line("file replaced: %s (%llu bytes, CRC-32 %08lx)%s%s", path,
                  static_cast<unsigned long long>(entry.size), static_cast<unsigned long>(entry.crc),
@@ -132,7 +132,8 @@ void InstallJournal::record(JournalChange change, const char* path, const Known&
       log.line("folder removed: %s", path);
       break;
     case JournalChange::file_removed:
-      log.line("file removed: %s%s%s", path, entry.copy.empty() ? "" : "; it is kept as ", entry.copy.c_str());
+      log.line("file removed: %s%s%s", path, entry.copy.empty() ? "" : "; it is kept as ",
+               entry.copy.c_str());
       break;
   }
   entries_.push_back(std::move(entry));

@@ -29,18 +29,18 @@
 
 enum class JournalChange {
   folder_created,
-  file_created,   // new: the run made it (a member, a copy, a shortcut, a backup)
-  file_replaced,  // existed before the run changed it
-  file_removed,   // existed before the run removed it
+  file_created,    // new: the run made it (a member, a copy, a shortcut, a backup)
+  file_replaced,   // existed before the run changed it
+  file_removed,    // existed before the run removed it
   folder_removed,  // existed before the run removed it (empty)
 };
 
 struct JournalEntry {
   JournalChange change = JournalChange::file_created;
   std::string path;
-  std::uint64_t size = 0;   // of a file written: its size and CRC-32 now
+  std::uint64_t size = 0;  // of a file written: its size and CRC-32 now
   std::uint32_t crc = 0;
-  std::string copy;         // the staged copy of the file as it was before the run (empty: none)
+  std::string copy;             // the staged copy of the file as it was before the run (empty: none)
   bool existed_before = false;  // a file was there before the run first touched the path
 };
 

@@ -258,7 +258,8 @@ void create_member_directory(const char* directory) {
   PathText partial{};
   if (!copy_text(partial, directory)) return;
   auto make = [](const char* path) {
-    if (sys::create_directory(path)) install_journal().folder_created(path);  // an existing one fails harmlessly
+    if (sys::create_directory(path))
+      install_journal().folder_created(path);  // an existing one fails harmlessly
   };
   for (std::size_t i = 0; partial[i] != '\0'; ++i) {
     if (!is_separator(partial[i]) || i == 2) continue;  // "C:\": the root is there

@@ -148,6 +148,20 @@ int os_ProcessDlg(OsWindow window) {
   return record->result;
 }
 
+void os_ProcessMsgsWhile(const int* open_windows) {
+  MSG msg;
+  while (*open_windows > 0) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (got < 0) break;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 void os_DismissDlg(OsWindow window, int result) {
   HWND dialog = hwnd_of(window);
   DialogRecord* record = record_of(dialog);

@@ -230,6 +230,22 @@ int os_QueryWindowsDir(char* buffer, int size) {
   return written - 1;
 }
 
+int os_QueryTempDir(char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  buffer[0] = '\0';
+  std::array<wchar_t, MAX_PATH + 2> wide{};
+  DWORD length = GetTempPathW(static_cast<DWORD>(wide.size()), wide.data());
+  if (length == 0 || length >= wide.size()) return 0;
+  if (length > 3 && wide[length - 1] == L'\\') wide[--length] = L'\0';  // "C:\" keeps its backslash
+  if (os_IsAnsiText(reinterpret_cast<const char16_t*>(wide.data())) == 0) return 0;
+  const int written = WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, buffer, size, nullptr, nullptr);
+  if (written <= 0) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  return written - 1;
+}
+
 int os_CreateThread(OsThreadProc procedure, void* argument) {
 #if defined(VOK_TEST_SEAMS)
   if (g_fail_threads) return 0;

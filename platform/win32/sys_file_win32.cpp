@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/win32/wide_path.h"
@@ -77,9 +78,24 @@ int open_read(const char* path) {
 
 namespace {
 
-// Both creations share the test seam's failed create.
+#if defined(VOK_TEST_SEAMS)
+// Test programs: VOK_SLOW_CREATE_MS=N makes each file creation take N
+// milliseconds longer, so that a run lasts long enough to be cancelled or
+// killed halfway.
+DWORD slow_create_ms() {
+  static const DWORD ms = [] {
+    char value[16];
+    const DWORD length = GetEnvironmentVariableA("VOK_SLOW_CREATE_MS", value, sizeof value);
+    return length > 0 && length < sizeof value ? static_cast<DWORD>(std::atoi(value)) : DWORD{0};
+  }();
+  return ms;
+}
+#endif
+
+// Both creations share the test seams.
 int open_created(const char* path, int flags) {
 #if defined(VOK_TEST_SEAMS)
+  if (const DWORD ms = slow_create_ms(); ms > 0) Sleep(ms);
   if (fault_strikes(Fault::failed_create)) {
     errno = ENOSPC;
     return -1;

@@ -1,6 +1,6 @@
 // Win32 implementation of the installer's file services (see sys_fileops.h).
-#include "platform/sys_fileops.h"
 #include "platform/sys_fault.h"
+#include "platform/sys_fileops.h"
 
 #include <fcntl.h>
 #include <io.h>

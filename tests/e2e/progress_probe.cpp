@@ -19,7 +19,7 @@
 #include "installer/progress_window.h"
 #include "installer/setup_names.h"
 #include "installer/setup_state.h"
-#include "installer/startup.h"
+#include "installer/window_class.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;

@@ -27,8 +27,8 @@
 #include "installer/progress_bar.h"
 #include "installer/setup_names.h"
 #include "installer/setup_state.h"
-#include "installer/startup.h"
 #include "installer/text_viewer.h"
+#include "installer/window_class.h"
 
 namespace {
 

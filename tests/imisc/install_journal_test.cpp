@@ -22,7 +22,8 @@ using imisc_test::TempTree;
 // must give back exactly.
 std::map<std::string, std::string> snapshot(const TempTree& tree) {
   std::map<std::string, std::string> out;
-  for (const std::string& entry : tree.listing()) out[entry] = entry.back() == '\\' ? "<dir>" : tree.read(entry);
+  for (const std::string& entry : tree.listing())
+    out[entry] = entry.back() == '\\' ? "<dir>" : tree.read(entry);
   return out;
 }
 
@@ -84,9 +85,9 @@ TEST_F(JournalTest, RollbackPutsEveryChangeBack) {
   EXPECT_TRUE(journal.entries().empty());
 
   const std::string text = log();
-  for (const char* line : {"folder created: ", "file created: ", "file replaced: ", "file removed: ",
-                           "folder removed: ", "rollback: restored ", "rollback: removed folder ",
-                           "rollback: complete"})
+  for (const char* line :
+       {"folder created: ", "file created: ", "file replaced: ", "file removed: ", "folder removed: ",
+        "rollback: restored ", "rollback: removed folder ", "rollback: complete"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 

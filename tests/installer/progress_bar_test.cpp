@@ -6,7 +6,7 @@
 #include "installer/private_messages.h"
 #include "installer/progress_bar.h"
 #include "installer/setup_names.h"
-#include "installer/startup.h"
+#include "installer/window_class.h"
 #include "platform/os_layer.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "installer/progress_window.h"
 #include "installer/setup_names.h"
 #include "installer/setup_state.h"
-#include "installer/startup.h"
+#include "installer/window_class.h"
 #include "platform/os_controls.h"
 #include "platform/os_layer.h"
 

@@ -68,6 +68,7 @@
 //   wait-windows N               wait until the program has N visible top-level windows
 //   start-logged EXE DIRECTORY FILE  like start, with the program's standard
 //                                output and error going to FILE
+//   start-logged-with EXE DIRECTORY FILE ARGS  the same, with a command line
 //   wait-line FILE TEXT          wait until FILE holds a line TEXT (a log the
 //                                program writes)
 //   stopwatch                    print "uidriver: stopwatch N ms": the time since the
@@ -419,16 +420,18 @@ int main() {
         }
       }
       used = set ? 3 : 2;
-    } else if (step == "start" || step == "start-with" || step == "start-logged") {
-      const bool with_args = step == "start-with";
-      const bool logged = step == "start-logged";
-      need(left, with_args || logged ? 3 : 2, step.c_str());
+    } else if (step == "start" || step == "start-with" || step == "start-logged" ||
+               step == "start-logged-with") {
+      const bool logged = step == "start-logged" || step == "start-logged-with";
+      const bool with_args = step == "start-with" || step == "start-logged-with";
+      const int args_at = logged ? 4 : 3;
+      need(left, (logged ? 3 : 2) + (with_args ? 1 : 0), step.c_str());
       const std::wstring exe = from_utf8(arg(1));
       const std::wstring directory =
           arg(2) == "-" ? exe.substr(0, exe.find_last_of(L"\\/") + 1) : from_utf8(arg(2));
-      used = with_args || logged ? 3 : 2;
+      used = (logged ? 3 : 2) + (with_args ? 1 : 0);
       std::wstring command = L"\"" + exe + L"\"";
-      if (with_args) command += L" " + from_utf8(arg(3));
+      if (with_args) command += L" " + from_utf8(arg(args_at));
       STARTUPINFOW startup{};
       startup.cb = sizeof startup;
       HANDLE log = INVALID_HANDLE_VALUE;

@@ -1,0 +1,25 @@
+// The two reporters that need no window of their own: the main dialog's
+// (its status line, progress bar and message boxes) and the quiet one of a
+// run without windows, where each question takes its default and messages
+// go to the log alone.
+#pragma once
+
+#include "installer/install_reporter.h"
+
+[[nodiscard]] InstallReporter& dialog_reporter();
+[[nodiscard]] InstallReporter& quiet_reporter();
+
+// A window's status line and progress bar without its boxes (/SILENT with
+// /SUPPRESSMSGBOXES): messages go to the log alone, questions take their
+// default.
+class BoxlessReporter final : public InstallReporter {
+ public:
+  explicit BoxlessReporter(InstallReporter& window) : window_(window) {}
+  void show_status(const char* text) override { window_.show_status(text); }
+  void show_progress(int percent) override { window_.show_progress(percent); }
+  void show_message(MessageKind, const char*) override {}
+  int ask_yes_no(const char*, const char*, unsigned, int default_answer) override { return default_answer; }
+
+ private:
+  InstallReporter& window_;
+};
