@@ -13,10 +13,10 @@
 #include <cstring>
 #include <string>
 
+#include "installer/control_ids.h"
 #include "installer/imisc/dialog_paths.h"
 #include "installer/imisc/install_settings.h"
 #include "installer/imisc/path_settings.h"
-#include "installer/main_dialog.h"
 #include "installer/message_catalogue.h"
 #include "platform/sys_file.h"
 

@@ -5,16 +5,24 @@
 #include <string>
 #include <vector>
 
-#include "installer/dialog_reporter.h"
 #include "installer/imisc/install_log.h"
 #include "platform/os_shell.h"
 
 namespace {
 
-InstallReporter* current = nullptr;
+// Until start-up sets one, events reach the log alone.
+class Nobody final : public InstallReporter {
+ public:
+  void show_status(const char*) override {}
+  void show_progress(int) override {}
+  void show_message(MessageKind, const char*) override {}
+  int ask_yes_no(const char*, const char*, unsigned, int default_answer) override { return default_answer; }
+};
+
+Nobody nobody;
+InstallReporter* current = &nobody;
 
 InstallReporter& reporter() {
-  if (current == nullptr) current = &dialog_reporter();
   return *current;
 }
 
@@ -29,7 +37,7 @@ std::string for_log(const char* text) {
 }  // namespace
 
 void set_install_reporter(InstallReporter* reporter) {
-  current = reporter;
+  current = reporter != nullptr ? reporter : &nobody;
 }
 
 void report_status(const char* text) {

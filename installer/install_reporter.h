@@ -33,8 +33,9 @@ class InstallReporter {
   virtual int ask_yes_no(const char* title, const char* text, unsigned style, int default_answer) = 0;
 };
 
-// The reporter of this run (the dialog's until another is set). Set it
-// before the worker starts; it must outlive the worker.
+// The reporter of this run (none until start-up sets one: events then
+// reach the log alone). Set it before the worker starts; it must outlive
+// the worker.
 void set_install_reporter(InstallReporter* reporter);
 
 // The front: each logs the event, then hands it to the run's reporter.

@@ -117,7 +117,7 @@ void set_run_choices(const CommandLine& command) {
   run_choices.show_boxes = command.mode != RunMode::very_silent && !command.suppress_message_boxes;
   run_choices.overwrite_answer = command.overwrite_options ? 1 : 0;
   run_choices.offer_documents = !command.no_docs;
-  if (!run_choices.show_boxes) set_install_reporter(&quiet_reporter());
+  set_install_reporter(run_choices.show_boxes ? &dialog_reporter() : &quiet_reporter());
 }
 
 int end_run(ExitCode code) {

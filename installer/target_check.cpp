@@ -9,7 +9,7 @@
 #include "engine/reports/member_table.h"
 #include "installer/imisc/engine_arguments.h"
 #include "installer/imisc/member_target.h"
-#include "installer/main_dialog.h"
+#include "installer/control_ids.h"
 #include "installer/message_catalogue.h"
 #include "installer/setup_state.h"
 

@@ -12,7 +12,10 @@
 # process start included. Also shown: the whole driven run of the installer
 # (Wine starting the driver and the program, the dialog, the answers).
 # Prints the median of the runs and the ratio installation / unpak (goal:
-# within 3x). Needs the windows preset (vok-setup, uidriver, unpak).
+# within 3x). The same installation unattended (/VERYSILENT, with its log)
+# is timed like unpak, from starting the program under Wine until it ends,
+# and has its own ratio (goal: within 1.3x). Needs the windows preset
+# (vok-setup, uidriver, unpak).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-3}"
@@ -36,6 +39,7 @@ median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 install_times=()
 whole_times=()
 unpak_times=()
+unattended_times=()
 for run_number in $(seq 1 "$runs"); do
   rm -rf "$work/vok" "$work/unpak"
   start=$(seconds)
@@ -51,14 +55,24 @@ for run_number in $(seq 1 "$runs"); do
     </dev/null >/dev/null 2>&1
   end=$(seconds)
   unpak_times+=("$(elapsed "$start" "$end")")
+
+  rm -rf "$work/silent"
+  start=$(seconds)
+  "$run" "$work/setup/vok-setup.exe" /VERYSILENT "/DIR=$(winpath "$work/silent")" "/LOG=$(winpath "$work/silent.log")" \
+    </dev/null >/dev/null 2>&1 || { echo "the unattended installation failed: $(tail -n 3 "$work/silent.log")"; exit 1; }
+  end=$(seconds)
+  unattended_times+=("$(elapsed "$start" "$end")")
   echo "run $run_number: installation ${install_times[-1]} s (whole driven run ${whole_times[-1]} s)," \
-    "unpak -o ${unpak_times[-1]} s"
+    "unattended ${unattended_times[-1]} s, unpak -o ${unpak_times[-1]} s"
 done
 "$build/wine-stop.sh" >/dev/null 2>&1 || true
 
 install_median=$(printf '%s\n' "${install_times[@]}" | median)
 unpak_median=$(printf '%s\n' "${unpak_times[@]}" | median)
 whole_median=$(printf '%s\n' "${whole_times[@]}" | median)
+unattended_median=$(printf '%s\n' "${unattended_times[@]}" | median)
 files=$(find "$work/unpak" -type f | wc -l)
 printf 'median of %d runs: installation %.2f s (whole driven run %.2f s), unpak -o %.2f s (%d files), ratio %.2f\n' \
   "$runs" "$install_median" "$whole_median" "$unpak_median" "$files" "$(awk -v a="$install_median" -v b="$unpak_median" 'BEGIN {print a / b}')"
+printf 'median of %d runs: unattended installation %.2f s, unpak -o %.2f s, ratio %.2f\n' \
+  "$runs" "$unattended_median" "$unpak_median" "$(awk -v a="$unattended_median" -v b="$unpak_median" 'BEGIN {print a / b}')"

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "installer/dialog_reporter.h"
 #include "installer/private_messages.h"
 #include "installer/program_folder.h"
 #include "installer/progress_bar.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
   }
   os_Initialize(0, ".", 0);
   add_window_class(progress_bar_class, progress_bar_procedure, 0, 0);  // the template holds the bar
+  set_install_reporter(&dialog_reporter());  // the step's status line, as in the setup program
   main_dialog = os_LoadDlg(nullptr, nullptr, probe_dialog_procedure, nullptr, english_template, nullptr);
   if (main_dialog == nullptr) return 3;
   if (g_viewer) {
