@@ -357,6 +357,7 @@ void report_completion() {
 // An unattended run puts back what it changed; the exit code says how that went.
 ExitCode undo_changes(ExitCode reason) {
   if (!run_choices.unattended) return ExitCode::installed;
+  if (install_journal().entries().empty()) return reason;
   const RollbackResult rollback = install_journal().roll_back();
   return rollback.complete() ? reason : ExitCode::rollback_failed;
 }
@@ -380,7 +381,8 @@ ExitCode install(const WorkerSettings& frozen) {
   if (failed) {
     install_log().line("refused before extracting: %s", cause.c_str());
     show_failure(cause);
-    code = run_choices.unattended ? ExitCode::refused : ExitCode::installed;
+    // "Install" may already have given old option files their new names.
+    code = undo_changes(ExitCode::refused);
   } else if (!extract_members(plans, cause)) {
     code = undo_changes(ExitCode::failed);
     show_failure(cause);
