@@ -32,22 +32,9 @@ class DialogReporter final : public InstallReporter {
   }
 };
 
-class QuietReporter final : public InstallReporter {
- public:
-  void show_status(const char*) override {}
-  void show_progress(int) override {}
-  void show_message(MessageKind, const char*) override {}
-  int ask_yes_no(const char*, const char*, unsigned, int default_answer) override { return default_answer; }
-};
-
 }  // namespace
 
 InstallReporter& dialog_reporter() {
   static DialogReporter reporter;
-  return reporter;
-}
-
-InstallReporter& quiet_reporter() {
-  static QuietReporter reporter;
   return reporter;
 }

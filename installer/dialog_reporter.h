@@ -1,13 +1,11 @@
-// The two reporters that need no window of their own: the main dialog's
-// (its status line, progress bar and message boxes) and the quiet one of a
-// run without windows, where each question takes its default and messages
-// go to the log alone.
+// The reporters that need no window of their own: the main dialog's (its
+// status line, progress bar and message boxes), and a window's status line
+// and bar without its boxes. The quiet one is install_reporter.h's.
 #pragma once
 
 #include "installer/install_reporter.h"
 
 [[nodiscard]] InstallReporter& dialog_reporter();
-[[nodiscard]] InstallReporter& quiet_reporter();
 
 // A window's status line and progress bar without its boxes (/SILENT with
 // /SUPPRESSMSGBOXES): messages go to the log alone, questions take their

@@ -10,8 +10,8 @@
 
 namespace {
 
-// Until start-up sets one, events reach the log alone.
-class Nobody final : public InstallReporter {
+// No windows: each question takes its default, events reach the log alone.
+class QuietReporter final : public InstallReporter {
  public:
   void show_status(const char*) override {}
   void show_progress(int) override {}
@@ -19,8 +19,8 @@ class Nobody final : public InstallReporter {
   int ask_yes_no(const char*, const char*, unsigned, int default_answer) override { return default_answer; }
 };
 
-Nobody nobody;
-InstallReporter* current = &nobody;
+QuietReporter quiet;
+InstallReporter* current = &quiet;
 
 InstallReporter& reporter() {
   return *current;
@@ -37,7 +37,11 @@ std::string for_log(const char* text) {
 }  // namespace
 
 void set_install_reporter(InstallReporter* reporter) {
-  current = reporter != nullptr ? reporter : &nobody;
+  current = reporter != nullptr ? reporter : &quiet;
+}
+
+InstallReporter& quiet_reporter() {
+  return quiet;
 }
 
 void report_status(const char* text) {

@@ -33,10 +33,11 @@ class InstallReporter {
   virtual int ask_yes_no(const char* title, const char* text, unsigned style, int default_answer) = 0;
 };
 
-// The reporter of this run (none until start-up sets one: events then
-// reach the log alone). Set it before the worker starts; it must outlive
-// the worker.
+// The reporter of this run: the quiet one until start-up sets another (no
+// windows; each question takes its default, events reach the log alone).
+// Set it before the worker starts; it must outlive the worker.
 void set_install_reporter(InstallReporter* reporter);
+[[nodiscard]] InstallReporter& quiet_reporter();
 
 // The front: each logs the event, then hands it to the run's reporter.
 void report_status(const char* text);

@@ -7,9 +7,9 @@
 
 #include "engine/engine_main.h"
 #include "engine/reports/member_table.h"
+#include "installer/control_ids.h"
 #include "installer/imisc/engine_arguments.h"
 #include "installer/imisc/member_target.h"
-#include "installer/control_ids.h"
 #include "installer/message_catalogue.h"
 #include "installer/setup_state.h"
 

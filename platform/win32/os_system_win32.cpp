@@ -215,19 +215,31 @@ int os_IsAnsiText(const char16_t* text) {
              : 0;
 }
 
+namespace {
+
+// A folder the system names in UTF-16, handed over in the ANSI code page:
+// its length, or 0 (and an empty buffer) when it does not convert exactly
+// or does not fit.
+int ansi_folder(const wchar_t* wide, char* buffer, int size) {
+  buffer[0] = '\0';
+  if (os_IsAnsiText(reinterpret_cast<const char16_t*>(wide)) == 0) return 0;
+  const int written = WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer, size, nullptr, nullptr);
+  if (written <= 0) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  return written - 1;
+}
+
+}  // namespace
+
 int os_QueryWindowsDir(char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   buffer[0] = '\0';
   std::array<wchar_t, MAX_PATH + 1> wide{};
   const UINT length = GetWindowsDirectoryW(wide.data(), static_cast<UINT>(wide.size()));
   if (length == 0 || length >= wide.size()) return 0;
-  if (os_IsAnsiText(reinterpret_cast<const char16_t*>(wide.data())) == 0) return 0;
-  const int written = WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, buffer, size, nullptr, nullptr);
-  if (written <= 0) {
-    buffer[0] = '\0';
-    return 0;
-  }
-  return written - 1;
+  return ansi_folder(wide.data(), buffer, size);
 }
 
 int os_QueryTempDir(char* buffer, int size) {
@@ -237,13 +249,7 @@ int os_QueryTempDir(char* buffer, int size) {
   DWORD length = GetTempPathW(static_cast<DWORD>(wide.size()), wide.data());
   if (length == 0 || length >= wide.size()) return 0;
   if (length > 3 && wide[length - 1] == L'\\') wide[--length] = L'\0';  // "C:\" keeps its backslash
-  if (os_IsAnsiText(reinterpret_cast<const char16_t*>(wide.data())) == 0) return 0;
-  const int written = WideCharToMultiByte(CP_ACP, 0, wide.data(), -1, buffer, size, nullptr, nullptr);
-  if (written <= 0) {
-    buffer[0] = '\0';
-    return 0;
-  }
-  return written - 1;
+  return ansi_folder(wide.data(), buffer, size);
 }
 
 int os_CreateThread(OsThreadProc procedure, void* argument) {

@@ -53,11 +53,25 @@ const char* error_name(CommandLineError error) {
   return "?";
 }
 
+// A command line that is followed, and the record it gives.
+struct AcceptedLine {
+  Arguments arguments;
+  void (*expect)(CommandLine&);  // the fields that differ from a default record
+};
+
+void expect_accepted(const AcceptedLine& c) {
+  CommandLine line;
+  const CommandLineVerdict verdict = parse_command_line(c.arguments, line);
+  EXPECT_EQ(verdict.error, CommandLineError::none)
+      << describe(c.arguments) << ": " << error_name(verdict.error) << " " << verdict.argument;
+  CommandLine expected;
+  c.expect(expected);
+  EXPECT_EQ(line, expected) << describe(c.arguments) << "\n  got      " << describe(line) << "\n  expected "
+                            << describe(expected);
+}
+
 TEST(ParseCommandLine, AcceptedLinesGiveTheirFields) {
-  struct Case {
-    Arguments arguments;
-    void (*expect)(CommandLine&);  // the fields that differ from a default record
-  } cases[] = {
+  const AcceptedLine cases[] = {
       {{}, [](CommandLine&) {}},  // no arguments: the dialog, as always
       {{{"/SILENT"}, {"/DIR=C:\\VOK"}},
        [](CommandLine& e) {
@@ -154,23 +168,11 @@ TEST(ParseCommandLine, AcceptedLinesGiveTheirFields) {
          e.existing_ansi = false;
        }},
   };
-  for (const Case& c : cases) {
-    CommandLine line;
-    const CommandLineVerdict verdict = parse_command_line(c.arguments, line);
-    EXPECT_EQ(verdict.error, CommandLineError::none)
-        << describe(c.arguments) << ": " << error_name(verdict.error) << " " << verdict.argument;
-    CommandLine expected;
-    c.expect(expected);
-    EXPECT_EQ(line, expected) << describe(c.arguments) << "\n  got      " << describe(line) << "\n  expected "
-                              << describe(expected);
-  }
+  for (const AcceptedLine& c : cases) expect_accepted(c);
 }
 
 TEST(ParseCommandLine, ALaterRepeatReplacesTheEarlierValue) {
-  struct Case {
-    Arguments arguments;
-    void (*expect)(CommandLine&);  // the fields that differ from a default record
-  } cases[] = {
+  const AcceptedLine cases[] = {
       {{{"/DIR=C:\\A"}, {"/DIR=D:\\B"}},
        [](CommandLine& e) {
          e.destination = "D:\\B";
@@ -232,16 +234,7 @@ TEST(ParseCommandLine, ALaterRepeatReplacesTheEarlierValue) {
          e.destination_given = true;
        }},
   };
-  for (const Case& c : cases) {
-    CommandLine line;
-    const CommandLineVerdict verdict = parse_command_line(c.arguments, line);
-    EXPECT_EQ(verdict.error, CommandLineError::none)
-        << describe(c.arguments) << ": " << error_name(verdict.error) << " " << verdict.argument;
-    CommandLine expected;
-    c.expect(expected);
-    EXPECT_EQ(line, expected) << describe(c.arguments) << "\n  got      " << describe(line) << "\n  expected "
-                              << describe(expected);
-  }
+  for (const AcceptedLine& c : cases) expect_accepted(c);
 }
 
 TEST(ParseCommandLine, RefusedLinesNameTheErrorAndTheArgument) {
