@@ -48,6 +48,11 @@ namespace sys {
 [[nodiscard]] int open_file_read(const char* path);
 [[nodiscard]] int create_file(const char* path, bool must_be_new);
 
+// Writes to a descriptor of create_file: the number of bytes written, or
+// -1. Not the engine's write: the test seams' full disk leaves it alone, so
+// that the installation's log goes on while the engine's files fail.
+[[nodiscard]] long write_file(int fd, const void* data, unsigned count);
+
 // Renames `source` to `target`, replacing a file there, on one volume.
 // Returns 0 or the error code (another volume: the system's "not same
 // device" code; the caller copies instead).

@@ -81,7 +81,7 @@ void InstallLog::vline(const char* format, std::va_list args) {
   text.insert(text.size() - 1, "\r");
 #endif
   // One write: a line is there whole or not at all, even when the run is killed.
-  (void)sys::write(file_.get(), text.data(), static_cast<unsigned>(text.size()));
+  (void)sys::write_file(file_.get(), text.data(), static_cast<unsigned>(text.size()));
 }
 
 void InstallLog::close() {

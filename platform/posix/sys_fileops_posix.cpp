@@ -135,6 +135,10 @@ int create_file(const char* path, bool must_be_new) {
   return ::open(native_path(path).c_str(), flags, 0666);
 }
 
+long write_file(int fd, const void* data, unsigned count) {
+  return static_cast<long>(::write(fd, data, count));
+}
+
 int move_file(const char* source, const char* target) {
   return ::rename(native_path(source).c_str(), native_path(target).c_str()) == 0 ? 0 : errno;
 }

@@ -59,6 +59,10 @@ int create_file(const char* path, bool must_be_new) {
   return _open(path, flags, _S_IREAD | _S_IWRITE);
 }
 
+long write_file(int fd, const void* data, unsigned count) {
+  return _write(fd, data, count);
+}
+
 int move_file(const char* source, const char* target) {
   return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING) ? 0 : static_cast<int>(GetLastError());
 }

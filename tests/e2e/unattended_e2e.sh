@@ -24,12 +24,13 @@ start_with() {  # arguments (one string)
 }
 
 # Installs with /VERYSILENT and the given further options; the exit code
-# must be $1.
+# must be $1. `run_env` holds uidriver env steps for the program.
+run_env=()
 very_silent() {  # exit-code options...
   local code="$1"
   shift
   start_with "/VERYSILENT /LOG=\"$(winpath "$log")\" $*"
-  install_run "${first_run[@]}" "${start_args[@]}" wait-exit "$code"
+  install_run "${first_run[@]}" "${run_env[@]}" "${start_args[@]}" wait-exit "$code"
   sed -i 's/\r$//' "$log"
 }
 
@@ -196,6 +197,23 @@ case "$case_name" in
     log_has "rollback: restored $o\\OPTIONS\\STANDARD.VPA"
     log_has "rollback: complete"
     log_has "message (error): An error occurred during install - installation aborted!"
+    log_has "outcome: exit code 4"
+    ;;
+  full_disk_rollback)
+    # The disk fills up halfway through an upgrade in place (the seams'
+    # full-disk fault, after the engine's sixth write; the log is written
+    # on): the member that fails and everything before it are undone.
+    distribution
+    earlier "$work/old" --layout keyed --version 3.00
+    old="$work/old"
+    o="$(winpath "$old")"
+    before="$(snapshot "$old")"
+    run_env=(env VOK_FAULT_FULL_DISK=6)
+    very_silent 4 "/DIR=\"$o\" /EXISTING=\"$o\" /OVERWRITEOPTIONS=yes"
+    after="$(snapshot "$old")"
+    [ "$after" = "$before" ] || fail "not restored: $(diff <(echo "$before") <(echo "$after") | head -n 20)"
+    grep -q ': failed (engine result 50)' "$log" || fail "no member failed for a full disk: $(grep ' member ' "$log" | tail -n 2)"
+    log_has "rollback: complete"
     log_has "outcome: exit code 4"
     ;;
   cancel_rollback)
