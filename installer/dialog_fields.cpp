@@ -19,6 +19,7 @@
 #include "installer/imisc/path_settings.h"
 #include "installer/message_catalogue.h"
 #include "platform/sys_file.h"
+#include "platform/sys_system_text.h"
 
 namespace {
 
@@ -112,6 +113,14 @@ bool differ(const PathText& a, const PathText& b) {
   return a[0] != '\0' && b[0] != '\0' && !equal_nocase(a.data(), b.data());
 }
 
+// A catalogue text naming a path: the path in the boxes' code page.
+std::string path_message(MessageId id, const char* path) {
+  const std::string shown = sys::system_text_to_cp850(path);
+  std::array<char, 512 + 3 * path_capacity> text{};
+  std::snprintf(text.data(), text.size(), message_text(id), shown.c_str());
+  return text.data();
+}
+
 }  // namespace
 
 void probe_earlier_installation(const char* existing_path) {
@@ -168,9 +177,12 @@ std::string settings_fault(const InstallSettings& settings, bool typed_in_ansi) 
   for (const RequiredField& f : required_fields) {
     const char* path = (settings.*f.value).data();
     if (is_absolute_destination(path)) continue;
-    std::array<char, 512 + path_capacity> text{};
-    std::snprintf(text.data(), text.size(), message_text(MSG_PATH_NOT_ABSOLUTE), path);
-    return text.data();
+    return path_message(MSG_PATH_NOT_ABSOLUTE, path);
+  }
+  for (const RequiredField& f : required_fields) {
+    if (f.value == &InstallSettings::destination_path || settings_folder_fits(settings, settings.*f.value))
+      continue;
+    return path_message(MSG_PATH_NOT_IN_SETTINGS, (settings.*f.value).data());
   }
   return {};
 }
@@ -296,9 +308,10 @@ int validate_fields(OsWindow dialog) {
     if (os_IsAnsiText(typed.data()) == 0) {
       show_info(message_text(MSG_PATH_NOT_ANSI));
     } else if (!is_absolute_destination(path)) {
-      std::array<char, 512 + path_capacity> text{};
-      std::snprintf(text.data(), text.size(), message_text(MSG_PATH_NOT_ABSOLUTE), path);
-      show_info(text.data());
+      show_info(path_message(MSG_PATH_NOT_ABSOLUTE, path).c_str());
+    } else if (f.value != &InstallSettings::destination_path &&
+               !settings_folder_fits(install_settings, install_settings.*f.value)) {
+      show_info(path_message(MSG_PATH_NOT_IN_SETTINGS, path).c_str());
     } else {
       continue;
     }

@@ -11,6 +11,7 @@ if(TARGET vok_imisc)
 endif()
 vok_warnings(vok_gui)
 
-add_executable(vok-setup WIN32 $<TARGET_OBJECTS:vok_resources> $<TARGET_OBJECTS:vok_os_entry>)
+add_executable(vok-setup WIN32 $<TARGET_OBJECTS:vok_resources> $<TARGET_OBJECTS:vok_manifest>
+  $<TARGET_OBJECTS:vok_os_entry>)
 target_link_libraries(vok-setup PRIVATE vok_gui)
 vok_warnings(vok-setup)

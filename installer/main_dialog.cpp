@@ -15,7 +15,8 @@
 // when the space between the top edges of boxes 300 and 304 holds it (large
 // dialog fonts), else the small one (200 x 180); both are anchored at box
 // 304's left edge and box 300's top edge, in the layer's y-upwards
-// coordinates.
+// coordinates. On a screen of 144 or 192 dots per inch the dialog grows
+// with its font, and both pictures are the ones drawn at 150 or 200 %.
 #include "installer/main_dialog.h"
 
 #include <array>
@@ -50,6 +51,26 @@ struct Picture {
 constexpr Picture picture_large{ID_PICTURE_LARGE, 230, 210};
 constexpr Picture picture_small{ID_PICTURE_SMALL, 200, 180};
 
+// The pictures drawn for a screen: from `min_dpi` dots per inch, bitmaps
+// `large` and `small` at `percent` of the sizes above.
+struct PictureScale {
+  int min_dpi;
+  int percent;
+  int large;
+  int small;
+};
+constexpr std::array<PictureScale, 3> picture_scales{{
+    {192, 200, 204, 205},
+    {144, 150, 202, 203},
+    {0, 100, ID_PICTURE_LARGE, ID_PICTURE_SMALL},
+}};
+
+const PictureScale& picture_scale(int dpi) {
+  for (const PictureScale& scale : picture_scales)
+    if (dpi >= scale.min_dpi) return scale;
+  return picture_scales.back();
+}
+
 void append_version_to_caption(OsWindow dialog) {
   std::array<char, caption_size + sizeof VERSION_SUFFIX> caption{};
   os_QueryWindowText(dialog, caption_size, caption.data());
@@ -75,12 +96,16 @@ void place_picture(OsWindow dialog) {
   os_QueryWinPos(os_SubWin(dialog, ID_CONVERT_PHONEBOOK), &phonebook);
   os_QueryWinPos(os_SubWin(dialog, ID_EXISTING_INSTALLED), &installed);
   const int top = installed.y + installed.height;
+  const PictureScale& scale = picture_scale(os_QueryDpi(dialog));
+  const auto scaled = [&](int pixels) { return pixels * scale.percent / 100; };
   for (const Picture& p : {picture_large, picture_small}) {
-    os_SetWinPos(os_SubWin(dialog, p.id), OS_BEHIND_TOP, phonebook.x, top - p.height, p.width, p.height,
+    OsWindow control = os_SubWin(dialog, p.id);
+    if (scale.percent != 100) os_SetPicture(control, p.id == ID_PICTURE_LARGE ? scale.large : scale.small);
+    os_SetWinPos(control, OS_BEHIND_TOP, phonebook.x, top - scaled(p.height), scaled(p.width), scaled(p.height),
                  OS_SWP_SIZE | OS_SWP_MOVE);
   }
   const int space = top - (phonebook.y + phonebook.height);
-  const bool large = space >= picture_large.height;
+  const bool large = space >= scaled(picture_large.height);
   os_ShowWindow(os_SubWin(dialog, ID_PICTURE_LARGE), large ? 1 : 0);
   os_ShowWindow(os_SubWin(dialog, ID_PICTURE_SMALL), large ? 0 : 1);
 }

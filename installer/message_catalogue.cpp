@@ -113,6 +113,9 @@ const std::array<CatalogueEntry, message_count> message_table = {{
     /* MSG_PATH_TOO_LONG */ {{"%s would be installed as %s, a path longer than 259 characters - please choose a shorter destination or data folder!",
                               "%s w\201rde als %s installiert, ein Pfad mit mehr als 259 Zeichen - bitte w\204hlen Sie ein k\201rzeres Ziel- oder Datenverzeichnis!",
                               "%s serait install\202 sous %s, un chemin de plus de 259 caract\212res - veuillez choisir une destination ou un dossier de donn\202es plus court!"}},
+    /* MSG_PATH_NOT_IN_SETTINGS */ {{"%s cannot be written into VOK's settings file: this system's code page lacks some of its characters. Please choose a folder below the destination path, or a path without them!",
+                                     "%s kann nicht in die Einstellungsdatei von VOK geschrieben werden: der Codepage dieses Systems fehlen einige seiner Zeichen. Bitte w\204hlen Sie ein Verzeichnis unterhalb des Zielpfads oder einen Pfad ohne diese Zeichen!",
+                                     "%s ne peut pas \210tre \202crit dans le fichier de param\212tres de VOK : la page de code de ce syst\212me ne contient pas certains de ses caract\212res. Veuillez choisir un dossier sous le chemin de destination, ou un chemin sans ces caract\212res!"}},
 }};
 // clang-format on
 

@@ -48,6 +48,7 @@ enum MessageId : int {
   MSG_PATH_NOT_ANSI = 31,      // a field's path has characters outside the ANSI code page
   MSG_PATH_NOT_ABSOLUTE = 32,  // %s: the path
   MSG_PATH_TOO_LONG = 33,      // %s: the member, %s: its path
+  MSG_PATH_NOT_IN_SETTINGS = 34,  // %s: a data folder the options file cannot hold in the product's code page
   message_count
 };
 

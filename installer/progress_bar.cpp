@@ -28,7 +28,9 @@ std::intptr_t paint_progress_bar(OsWindow window) {
 
   OsObject solid = os_CreateSolidBrush(colour);
   OsObject bitmap = nullptr;
-  OsObject pattern = os_CreatePatternBrush(instance_handle, progress_pattern_bitmap, &bitmap);
+  const int pattern_bitmap = os_QueryDpi(window) >= progress_pattern_large_dpi ? progress_pattern_bitmap_large
+                                                                                : progress_pattern_bitmap;
+  OsObject pattern = os_CreatePatternBrush(instance_handle, pattern_bitmap, &bitmap);
   int result = 0;
   for (int i = 0; i < progress_cell_count; ++i) {
     const OsRect cell = progress_cell(g, i);

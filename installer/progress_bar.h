@@ -25,6 +25,9 @@ inline constexpr int progress_segment_count = 10;
 inline constexpr int progress_percent_per_cell = 100 / progress_cell_count;
 inline constexpr int progress_border = 3;
 inline constexpr int progress_pattern_bitmap = 2;
+// The same checkerboard of 2 x 2 squares, from 144 dots per inch.
+inline constexpr int progress_pattern_bitmap_large = 3;
+inline constexpr int progress_pattern_large_dpi = 144;
 
 struct ProgressGeometry {
   int segment_width;  // w

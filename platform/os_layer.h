@@ -180,6 +180,14 @@ int os_CenterWinOverWin(OsWindow over, OsWindow window, int);
 // "points.Face", e.g. "8.Courier".
 int os_SetFontNameSize(OsWindow window, const char* name_size);
 int os_MessageBox(OsWindow owner, const char* title, const char* text, unsigned style);
+// Dots per inch of the screen `window` is on (96 at 100 %), as the program
+// sees it: it declares itself DPI-aware, so the system draws nothing scaled
+// for it and dialog templates grow with their fonts.
+int os_QueryDpi(OsWindow window);
+// A picture control (static, SS_BITMAP) shows bitmap resource `bitmap_id`
+// of the program from now on; the bitmap it showed before is deleted.
+// Returns 0 when the bitmap cannot be loaded (the control keeps its own).
+int os_SetPicture(OsWindow control, int bitmap_id);
 
 // --- painting ------------------------------------------------------------
 OsPaint* os_BeginPaint(OsWindow window, int, int);

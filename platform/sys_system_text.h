@@ -20,4 +20,17 @@ namespace sys {
 // page lacks become '?'. POSIX keeps ASCII and writes '?' for the rest.
 [[nodiscard]] std::string system_text_to_cp850(std::string_view text);
 
+// The product's settings files are read by VOK itself, a program of the
+// system's ANSI code page, while this program takes UTF-8 as its ANSI code
+// page (its manifest says so; Windows before 10 version 1903 ignores that,
+// and then the two are the same). A path goes into such a file in the
+// product's code page and comes out of one in the program's. POSIX: the
+// two are the same.
+//
+// `text` (the program's code page) in the product's; false, and `out`
+// unchanged, when a character lacks there or would only be approximated.
+[[nodiscard]] bool system_text_to_product(std::string_view text, std::string& out);
+// `text`, read from a product file, in the program's code page.
+[[nodiscard]] std::string product_text_to_system(std::string_view text);
+
 }  // namespace sys

@@ -28,6 +28,9 @@ stay in DIR\OPTIONS, where the setup program looks for the settings file. Versio
 (numbered) are beta versions, which the dialog warns about.
 
 Output is deterministic. Line ends are CR LF, as the product writes them.
+The texts are in code page 850 unless --encoding names another (the
+product writes its settings in the system's ANSI code page: cp1252 on a
+western system).
 """
 import argparse
 import os
@@ -40,8 +43,11 @@ def write(path, data):
         f.write(data)
 
 
+ENCODING = "cp850"
+
+
 def lines(*texts):
-    return "".join(t + "\r\n" for t in texts).encode("cp850")
+    return "".join(t + "\r\n" for t in texts).encode(ENCODING)
 
 
 def local(root, stored):
@@ -61,7 +67,10 @@ def main():
     parser.add_argument("--download", default="DOWNLOAD")
     parser.add_argument("--upload", default="UPLOAD")
     parser.add_argument("--options", default="OPTIONS")
+    parser.add_argument("--encoding", default="cp850")
     args = parser.parse_args()
+    global ENCODING
+    ENCODING = args.encoding
     version = args.version or ("3.00" if args.layout == "keyed" else "2.10")
     root = args.dir
 

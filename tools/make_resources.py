@@ -3,12 +3,21 @@
 
   - picture_large.bmp (bitmap 200): a terminal and a modem, 230 x 210, 16 colours
   - picture_small.bmp (bitmap 201): the same picture drawn at 200 x 180
+  - picture_large_150.bmp, picture_small_150.bmp (bitmaps 202, 203) and
+    picture_large_200.bmp, picture_small_200.bmp (204, 205): both drawn
+    again at 150 and 200 %, for screens of 144 and 192 dots per inch
   - pattern.bmp (bitmap 2): 4 x 4 checkerboard of light and dark grey pixels,
-    the empty cells of the progress bar
+    the empty cells of the progress bar; pattern_200.bmp (bitmap 3) the same
+    of 2 x 2 squares, 8 x 8, for screens from 144 dots per inch
   - vok_setup.ico (icon 1): 32 x 32, 16 colours
   - vok_setup.rc: the main dialog's three templates (English 100, German
     101, French 102), the silent run's progress window (110, 111, 112) and
     the resource table, from the tables below
+  - vok_setup.manifest (manifest 1, in vok_setup_manifest.rc, apart from
+    the other resources so that test programs can take those without it): how the program runs on today's
+    Windows (as the invoking user, DPI-aware, common controls 6, UTF-8 as
+    its ANSI code page); unpak.manifest the same for the console program,
+    without the window settings
 
 The picture is described once in a 230 x 210 design space and rasterised at
 each size, so the small one is a redrawing rather than a blurred copy. Run
@@ -281,8 +290,13 @@ def write_rc(path):
         "",
         '1 ICON "vok_setup.ico"',
         '2 BITMAP "pattern.bmp"',
+        '3 BITMAP "pattern_200.bmp"',
         '200 BITMAP "picture_large.bmp"',
         '201 BITMAP "picture_small.bmp"',
+        '202 BITMAP "picture_large_150.bmp"',
+        '203 BITMAP "picture_small_150.bmp"',
+        '204 BITMAP "picture_large_200.bmp"',
+        '205 BITMAP "picture_small_200.bmp"',
     ]
     for language, template in enumerate([100, 101, 102]):
         lines += [
@@ -317,13 +331,88 @@ def write_rc(path):
         f.write("\n".join(lines) + "\n")
 
 
+SUPPORTED_OS = [  # Windows 7, 8, 8.1, and 10 and 11
+    "35138b9a-5d96-4fbd-8e2d-a2440225f93a",
+    "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+    "1f676c76-80e1-4239-95bb-83d0f6d0da78",
+    "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a",
+]
+
+
+def manifest_text(name, windowed):
+    """asInvoker: a per-user installation runs as the user who started it
+    (without it Windows' installer detection elevates a program named
+    "setup"). UTF-8 as the ANSI code page: every A call takes the paths of
+    any script."""
+    lines = [
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>',
+        '<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">',
+        f'  <assemblyIdentity type="win32" name="VOK.{name}" version="3.62.0.0" processorArchitecture="*"/>',
+        '  <trustInfo xmlns="urn:schemas-microsoft-com:asm.v3">',
+        "    <security>",
+        "      <requestedPrivileges>",
+        '        <requestedExecutionLevel level="asInvoker" uiAccess="false"/>',
+        "      </requestedPrivileges>",
+        "    </security>",
+        "  </trustInfo>",
+        '  <compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1">',
+        "    <application>",
+    ]
+    lines += [f'      <supportedOS Id="{{{guid}}}"/>' for guid in SUPPORTED_OS]
+    lines += [
+        "    </application>",
+        "  </compatibility>",
+        '  <application xmlns="urn:schemas-microsoft-com:asm.v3">',
+        "    <windowsSettings>",
+    ]
+    if windowed:
+        lines += [
+            '      <dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>',
+            '      <dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">'
+            "PerMonitorV2</dpiAwareness>",
+        ]
+    lines += [
+        '      <activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">'
+        "UTF-8</activeCodePage>",
+        "    </windowsSettings>",
+        "  </application>",
+    ]
+    if windowed:
+        lines += [
+            "  <dependency>",
+            "    <dependentAssembly>",
+            '      <assemblyIdentity type="win32" name="Microsoft.Windows.Common-Controls" version="6.0.0.0"',
+            '                        processorArchitecture="*" publicKeyToken="6595b64144ccf1df" language="*"/>',
+            "    </dependentAssembly>",
+            "  </dependency>",
+        ]
+    lines.append("</assembly>")
+    return "\n".join(lines) + "\n"
+
+
+def write_text(path, text):
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
 def main():
-    for name, size in [("picture_large.bmp", (230, 210)), ("picture_small.bmp", (200, 180))]:
-        canvas = Canvas(*size)
-        draw_picture(canvas)
-        write_bmp(os.path.join(OUT, name), canvas.pixels)
+    write_text(os.path.join(OUT, "vok_setup.manifest"), manifest_text("Setup", windowed=True))
+    write_text(os.path.join(OUT, "unpak.manifest"), manifest_text("unpak", windowed=False))
+    write_text(os.path.join(OUT, "vok_setup_manifest.rc"),
+               "// Generated by tools/make_resources.py; edit the script, not this file.\n"
+               '1 24 "vok_setup.manifest"\n')
+    write_text(os.path.join(OUT, "unpak.rc"),
+               "// Generated by tools/make_resources.py; edit the script, not this file.\n"
+               '1 24 "unpak.manifest"\n')
+    for suffix, scale in [("", 1), ("_150", 1.5), ("_200", 2)]:
+        for name, size in [("picture_large", (230, 210)), ("picture_small", (200, 180))]:
+            canvas = Canvas(round(size[0] * scale), round(size[1] * scale))
+            draw_picture(canvas)
+            write_bmp(os.path.join(OUT, name + suffix + ".bmp"), canvas.pixels)
     checker = [[SILVER if (x + y) % 2 == 0 else GREY for x in range(4)] for y in range(4)]
     write_bmp(os.path.join(OUT, "pattern.bmp"), checker)
+    checker = [[SILVER if (x // 2 + y // 2) % 2 == 0 else GREY for x in range(8)] for y in range(8)]
+    write_bmp(os.path.join(OUT, "pattern_200.bmp"), checker)
     icon = Canvas(32, 32, design=(32, 32), background=FUCHSIA)
     draw_icon(icon)
     write_ico(os.path.join(OUT, "vok_setup.ico"), icon.pixels, transparent=FUCHSIA)

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "installer/imisc/file_maintenance.h"
 #include "installer/imisc/imisc_hooks.h"
 #include "platform/sys_fileops.h"
+#include "platform/sys_system_text.h"
 
 EarlierInstallation earlier_installation;
 
@@ -164,8 +166,20 @@ void resolve_folder(PathText& out, const char* existing_path, const char* folder
   }
 }
 
+// In the product's code page. Validation has refused a folder that does
+// not convert (settings_folder_fits); one that slipped through is written
+// as it stands rather than lost.
 void write_relative(std::FILE* out, const InstallSettings& settings, const PathText& folder) {
-  std::fputs(make_relative(settings.destination_path.data(), folder.data()), out);
+  const char* relative = make_relative(settings.destination_path.data(), folder.data());
+  std::string product;
+  std::fputs(sys::system_text_to_product(relative, product) ? product.c_str() : relative, out);
+}
+
+// A folder read from the product's file, in this program's code page; empty
+// when the conversion does not fit a path.
+void to_system_text(PathText& field) {
+  const std::string converted = sys::product_text_to_system(field.data());
+  if (!copy_text(field, converted.c_str())) field[0] = '\0';
 }
 
 void rewrite_keyed(std::FILE* in, std::FILE* out, const InstallSettings& settings) {
@@ -253,6 +267,9 @@ int read_path_settings(EarlierInstallation& earlier, const char* existing_path, 
   }
 
   if (earlier.earlier_found == 1) {
+    for (PathText* field : {&earlier.earlier_download, &earlier.earlier_upload, &earlier.earlier_capture,
+                            &earlier.earlier_script, &earlier.earlier_options})
+      to_system_text(*field);
     resolve_folder(earlier.earlier_options_dir, existing_path, earlier.earlier_options.data());
     resolve_folder(earlier.earlier_script_dir, existing_path, earlier.earlier_script.data());
   }
@@ -296,6 +313,11 @@ void rewrite_path_settings(const InstallSettings& settings, const char* name) {
   }
   if (written) copy_file(temp_path.data(), target_path.data(), false);
   static_cast<void>(sys::delete_file(temp_path.data()));
+}
+
+bool settings_folder_fits(const InstallSettings& settings, const PathText& folder) {
+  std::string product;
+  return sys::system_text_to_product(make_relative(settings.destination_path.data(), folder.data()), product);
 }
 
 int read_path_settings(const char* options_file, const char* path_file) {

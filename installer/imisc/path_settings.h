@@ -10,6 +10,8 @@
 //    2.50: download folder on line 2, upload on 4, capture on 6, then (from
 //    2.50 on, in the path file) one extra line, then script and options.
 // Every other line is a setting of the product and is copied unchanged.
+// Paths are stored in the product's code page (sys_system_text.h) and held
+// here in the program's: converted as they are read and as they are written.
 //
 // Lines are read as the product writes them: line 1 with room for 62
 // characters, every other line for 258, each followed by a line end that is
@@ -59,6 +61,11 @@ int read_path_settings(EarlierInstallation& earlier, const char* existing_path, 
 // STANDARD.TMP in the same folder. When the options file cannot be replaced
 // it keeps its content; the temporary file is removed either way.
 void rewrite_path_settings(const InstallSettings& settings, const char* name);
+
+// Whether `folder` can go into the options file as the product reads it:
+// its part below the destination (or the whole path, when it lies
+// elsewhere) holds only characters of the product's code page.
+[[nodiscard]] bool settings_folder_fits(const InstallSettings& settings, const PathText& folder);
 
 // The part of `path` below `base`: behind `base` and one backslash, empty
 // for `base` itself; `path` unchanged when it is not `base` or below it.

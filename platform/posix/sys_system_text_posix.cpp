@@ -16,4 +16,13 @@ std::string system_text_to_cp850(std::string_view text) {
   return out;
 }
 
+bool system_text_to_product(std::string_view text, std::string& out) {
+  out.assign(text);
+  return true;
+}
+
+std::string product_text_to_system(std::string_view text) {
+  return std::string(text);
+}
+
 }  // namespace sys

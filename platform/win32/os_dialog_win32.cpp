@@ -448,6 +448,35 @@ int os_SetFontNameSize(OsWindow window, const char* name_size) {
   return 1;
 }
 
+int os_QueryDpi(OsWindow window) {
+  HWND hwnd = hwnd_of(window);
+  // Windows 10 from 1607 knows each window's screen; before it, one value
+  // holds for the whole system.
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto dpi_for_window = reinterpret_cast<DpiForWindow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (dpi_for_window != nullptr && hwnd != nullptr) {
+    const UINT dpi = dpi_for_window(hwnd);
+    if (dpi != 0) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+int os_SetPicture(OsWindow control, int bitmap_id) {
+  HWND hwnd = hwnd_of(control);
+  if (hwnd == nullptr) return 0;
+  auto* bitmap = static_cast<HBITMAP>(LoadImageW(static_cast<HINSTANCE>(os_layer_module()),
+                                                 MAKEINTRESOURCEW(bitmap_id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+  if (bitmap == nullptr) return 0;
+  auto* previous = reinterpret_cast<HBITMAP>(
+      SendMessageW(hwnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+  if (previous != nullptr && previous != bitmap) DeleteObject(previous);
+  return 1;
+}
+
 int os_MessageBox(OsWindow owner, const char* title, const char* text, unsigned style) {
   UINT type = (style & 0x10) != 0 ? MB_YESNO : MB_OK;
   if ((style & OS_MB_CAUTION) != 0) {

@@ -162,6 +162,49 @@ case "$case_name" in
       echo "screenshot: $shots/dialog-$language.png"
     done
     ;;
+  screenshots_dpi)
+    # The dialog at 150 and 200 % (Wine's LogPixels, read by each program as
+    # it starts): the program is DPI-aware, so the dialog grows with its
+    # font, and the picture shown is the one drawn at that scale, placed as
+    # at 100 %. PNG files in the build tree, beside the others.
+    shots="$build/screenshots"
+    mkdir -p "$shots"
+    no_profile_entry
+    display="$(test_display)"
+    desktop='HKCU\Control Panel\Desktop'
+    trap '"$run" reg delete "$desktop" /v LogPixels /f </dev/null >/dev/null 2>&1 || true' EXIT
+    setup_with INSTALL.FIL
+    declare -A width
+    for entry in 96:100:200:180 144:150:300:270 192:200:400:360; do
+      IFS=: read -r dpi percent w h <<<"$entry"
+      "$run" reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
+      rm -f "$work/ready" "$work/done" "$shots/dialog-$percent.png"
+      (
+        for _ in $(seq 1 300); do [ -e "$work/ready" ] && break; sleep 0.05; done
+        import -window root -display "$display" "$work/root.png" >/dev/null 2>&1 &&
+          convert "$work/root.png" -trim +repage "$shots/dialog-$percent.png"
+        : >"$work/done"
+      ) &
+      drive start "$(exe)" - wait-dialog "VOK Install V3.062" expect-visible 201 1 expect-visible 200 0 \
+        expect-place 201 304 300 "$w" "$h" send 308 1026 35 0 expect-bar 308 7 \
+        pause "$(winpath "$work/ready")" "$(winpath "$work/done")" click 2 wait-exit 0
+      wait
+      [ -s "$shots/dialog-$percent.png" ] || { echo "no screenshot at $percent %"; exit 1; }
+      width[$percent]=$(identify -format %w "$shots/dialog-$percent.png")
+      echo "screenshot: $shots/dialog-$percent.png (${width[$percent]} pixels wide)"
+    done
+    # The dialog itself grew with its font. Dialog units follow the font's
+    # average character width, which a font does not scale exactly (Wine's
+    # stand-in for MS Sans Serif: 1.43 and 1.84 times here): within a tenth
+    # of the scale, and never as wide as the screen (2560 pixels), so that
+    # nothing is cut off.
+    for percent in 150 200; do
+      ratio=$((width[$percent] * 100 / width[100]))
+      [ "$ratio" -ge $((percent * 9 / 10)) ] && [ "$ratio" -le $((percent * 11 / 10)) ] &&
+        [ "${width[$percent]}" -lt 2000 ] ||
+        { echo "dialog at $percent %: ${width[$percent]} pixels wide, ${width[100]} at 100 %"; exit 1; }
+    done
+    ;;
   *)
     echo "unknown case $case_name"
     exit 2

@@ -273,5 +273,5 @@ long_dest() {  # N
   [ "${#win}" -eq "$1" ] || fail "long_dest $1: ${#win} characters"
 }
 
-not_ansi="The path contains characters that this system's code page lacks - VOK cannot be installed there. Please choose a path without them!"
+not_in_settings=" cannot be written into VOK's settings file: this system's code page lacks some of its characters. Please choose a folder below the destination path, or a path without them!"
 not_absolute=" is not a complete path - please give a drive and directory (C:\\VOK) or a network share (\\\\server\\share\\VOK)!"

@@ -383,19 +383,17 @@ EOF
     ! grep -q '^label 309: ' "$ui_log" || fail "the worker ran"
     ;;
   non_ansi_destination)
-    # Destinations with characters the ANSI code page lacks: C:\Ωmega\VOK
-    # (which the system would best-fit to C:\Omega\VOK) and C:\Ωμέγα\VOK,
-    # then a typed script folder C:\VOK\Ωμέγα. All refused, nothing written
-    # anywhere.
+    # A destination beyond the ANSI code page is taken as typed (UTF-8 is the
+    # program's code page), never best-fitted: C:\Ωmega is not C:\Omega.
+    # A script folder outside it that the options file cannot hold in the
+    # product's code page is refused, the box naming it in its own code page;
+    # then Cancel: nothing written anywhere.
     distribution --extra "MARKER9.MRK=marker"
     install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" \
-      set-text 307 'C:\Ωmega\VOK' \
-      click 1 wait-box expect-box-title Information expect-box-text "$not_ansi" reply OK expect-focus 307 \
-      set-text 307 'C:\Ωμέγα\VOK' \
-      click 1 wait-box expect-box-title Information expect-box-text "$not_ansi" reply OK expect-focus 307 \
-      set-text 307 "$(winpath "$dest")" set-text 312 'C:\VOK\Ωμέγα' \
-      click 1 wait-box expect-box-title Information expect-box-text "$not_ansi" reply OK expect-focus 312 \
-      expect-enabled 1 1 click 2 wait-exit 0
+      set-text 307 'C:\Ωmega\VOK' expect-text 312 'C:\Ωmega\VOK\SCRIPT' \
+      set-text 312 'C:\VOK\Ωμέγα' \
+      click 1 wait-box expect-box-title Information expect-box-text "C:\\VOK\\?????$not_in_settings" reply OK \
+      expect-focus 312 expect-enabled 1 1 click 2 wait-exit 0
     expect_no_marker 'MARKER9.MRK'
     [ -z "$(find "$drive_c" "$work" -iname '*mega*' -o -iname '*μέγα*')" ] || fail "a folder of the refused names exists"
     [ ! -e "$dest" ] || fail "something was written below $dest"

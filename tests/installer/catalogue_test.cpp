@@ -153,6 +153,10 @@ const Expected expected_texts[] = {
      {"%s would be installed as %s, a path longer than 259 characters - please choose a shorter destination or data folder!",
       "%s würde als %s installiert, ein Pfad mit mehr als 259 Zeichen - bitte wählen Sie ein kürzeres Ziel- oder Datenverzeichnis!",
       "%s serait installé sous %s, un chemin de plus de 259 caractères - veuillez choisir une destination ou un dossier de données plus court!"}},
+    {MSG_PATH_NOT_IN_SETTINGS,
+     {"%s cannot be written into VOK's settings file: this system's code page lacks some of its characters. Please choose a folder below the destination path, or a path without them!",
+      "%s kann nicht in die Einstellungsdatei von VOK geschrieben werden: der Codepage dieses Systems fehlen einige seiner Zeichen. Bitte wählen Sie ein Verzeichnis unterhalb des Zielpfads oder einen Pfad ohne diese Zeichen!",
+      "%s ne peut pas être écrit dans le fichier de paramètres de VOK : la page de code de ce système ne contient pas certains de ses caractères. Veuillez choisir un dossier sous le chemin de destination, ou un chemin sans ces caractères!"}},
 };
 // clang-format on
 

@@ -296,9 +296,20 @@ BarReading read_bar(HWND bar) {
     const COLORREF a = pixel(screen, left + cell / 2, y);
     const COLORREF b = pixel(screen, left + cell / 2 + 1, y);
     const COLORREF c = pixel(screen, left + cell / 2, y + 1);
+    // A 4 x 4 block from the cell's middle: the checkerboard (of 1- or
+    // 2-pixel squares, by the screen's DPI) shows both greys and nothing else.
+    int lights = 0;
+    int darks = 0;
+    for (int dy = 0; dy < 4; ++dy) {
+      for (int dx = 0; dx < 4; ++dx) {
+        const COLORREF p = pixel(screen, left + cell / 2 + dx, y + dy);
+        lights += p == light ? 1 : 0;
+        darks += p == dark ? 1 : 0;
+      }
+    }
     if (a == highlight && b == highlight && c == highlight) {
       ++r.solid;
-    } else if ((a == light && b == dark && c == dark) || (a == dark && b == light && c == light)) {
+    } else if (lights > 0 && darks > 0 && lights + darks == 16) {
       ++r.patterned;
     } else {
       ++r.other;
