@@ -93,8 +93,10 @@ void ProgressWindow::initialise() {
 
 void ProgressWindow::request_cancel() {
   if (!cancel_button_) return;
-  cancel_requested = 1;
+  // The button first: a worker that sees the flag finds the window already
+  // showing that the cancel was taken.
   os_EnableWindow(os_SubWin(window_, ID_CANCEL), 0);
+  cancel_requested = 1;
 }
 
 std::intptr_t ProgressWindow::procedure(OsWindow window, unsigned message, std::uintptr_t first,
