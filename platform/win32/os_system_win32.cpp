@@ -132,6 +132,10 @@ int os_IniMgr(int operation, int profile, const char* application, const char* k
   return 1;
 }
 
+int os_ProfileDelete(const char* application, const char* key) {
+  return WriteProfileStringA(application, key, nullptr) ? 1 : 0;
+}
+
 int os_QuerySysValue(int number) {
 #if defined(VOK_TEST_SEAMS)
   if (number >= 0 && number < sys_value_count && g_overridden[number]) return g_override_value[number];
