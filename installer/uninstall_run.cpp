@@ -203,7 +203,8 @@ bool hand_over_last_step(const std::string& installation, const char* module_pat
     char name[16];
     std::snprintf(name, sizeof name, "~VOKUN%02d.EXE", n);
     const std::string candidate = joined(temporary.data(), name);
-    if (candidate.empty() || sys::path_exists(candidate.c_str())) continue;
+    // An earlier uninstall's copy that has ended (awaiting the restart) gives its name up.
+    if (candidate.empty() || (sys::path_exists(candidate.c_str()) && !sys::delete_file(candidate.c_str()))) continue;
     if (const int error = sys::copy_file(module_path, candidate.c_str()); error != 0) {
       log.line("the uninstaller cannot be copied to %s: %s", candidate.c_str(), sys::error_text(error).c_str());
       return false;
