@@ -133,7 +133,12 @@ int os_IniMgr(int operation, int profile, const char* application, const char* k
 }
 
 int os_ProfileDelete(const char* application, const char* key) {
-  return WriteProfileStringA(application, key, nullptr) ? 1 : 0;
+  const BOOL deleted = WriteProfileStringA(application, key, nullptr);
+  // The system may keep win.ini in a cache until the process ends (Wine
+  // does, Windows 95 did); three nulls write it out now, so that a program
+  // started right after this one reads the entry gone.
+  WriteProfileStringA(nullptr, nullptr, nullptr);
+  return deleted ? 1 : 0;
 }
 
 int os_QuerySysValue(int number) {

@@ -33,22 +33,29 @@ start_menu() { snapshot "$(dirname "$folder")"; }
 # Wine prefix.
 take_before() {
   "$run" reg add "$uninstall_key" /f </dev/null >/dev/null 2>&1
+  "$run" reg delete "$uninstall_key\\VOK" /f </dev/null >/dev/null 2>&1 || true  # another case's, left by a failure
   before_apps="$(snapshot "$apps")"
   before_menu="$(start_menu)"
   before_registry="$(registry)"
   before_profile="$(profile)"
 }
 
+# Wine writes win.ini from its cache a moment after the program that
+# changed it has ended: each view gets two seconds to settle.
 expect_as_before() {
-  local what now
+  local what now try
   for what in apps menu registry profile; do
-    case $what in
-      apps) now="$(snapshot "$apps")" ;;
-      menu) now="$(start_menu)" ;;
-      registry) now="$(registry)" ;;
-      profile) now="$(profile)" ;;
-    esac
     local was="before_$what"
+    for try in $(seq 1 20); do
+      case $what in
+        apps) now="$(snapshot "$apps")" ;;
+        menu) now="$(start_menu)" ;;
+        registry) now="$(registry)" ;;
+        profile) now="$(profile)" ;;
+      esac
+      [ "$now" = "${!was}" ] && break
+      sleep 0.1
+    done
     [ "$now" = "${!was}" ] || fail "$what not as before: $(diff <(echo "${!was}") <(echo "$now") | head -n 20)"
   done
 }
@@ -78,9 +85,13 @@ uninstall_run() {  # arguments (one string), uidriver steps...
   drive start-with "$(uninstaller)" - "$arguments $(log_arg)" "$@"
 }
 
-# The last message's text, each line on its own ("\r" breaks it).
+# The last message's text, each line on its own, as print-box-text wrote it.
 last_box_lines() {  # uidriver output
-  sed -n 's/^uidriver: box-text //p' <<<"$1" | sed 's/\\r/\n/g; s/\\\\/\\/g'
+  sed -n 's/^uidriver: box-text //p' <<<"$1" | python3 -c '
+import re, sys
+for text in sys.stdin.read().splitlines():
+    text = re.sub(r"\\\\|\\x([0-9A-F]{2})", lambda m: "\\" if m.group(1) is None else chr(int(m.group(1), 16)), text)
+    print("\n".join(re.split(r"\r\n|\r|\n", text)))'
 }
 
 confirm_en="Remove VOK from $d and from the start menu?"
@@ -159,7 +170,7 @@ EOF
     # bytes, except the product files the installation wrote over.
     for file in OPTIONS/STANDARD.VPA SCRIPT/MYLOGIN.VRX SCRIPT/MINE/NIGHTLY.VRX LOG/SESSION.LOG DIALDIR \
       OPTIONS/STANDARD.VTR; do
-      grep -qF "$(cd "$old" && sha256sum "$file")" <<<"$before" || fail "$file is not as before the installation"
+      grep -qF "$(cd "$old" && sha256sum "./$file")" <<<"$before" || fail "$file is not as before the installation"
     done
     expect_content "$old/SCRIPT/VOKEVENT.VRX" "/* earlier events */" "say 'mine'"
     [ -z "$(find "$old" -iname '*.0??')" ] || fail "backups are left: $(find "$old" -iname '*.0??')"
@@ -183,7 +194,7 @@ EOF
       fail "not registered"
     extracted=$(find "$dest" -name 'FILE*.DAT' | wc -l)
     [ "$extracted" -ge 20 ] || fail "$extracted members extracted"
-    grep -qv $'\tend$' <(tail -n 1 "$dest/UNINSTAL.DAT" | tr -d '\r') || fail "the record says the run ended"
+    ! grep -q $'\tmenu\t' "$dest/UNINSTAL.DAT" || fail "the record names a Start-menu folder the run never reached"
     uninstall_run "/VERYSILENT" wait-exit 0 >/dev/null || fail "the uninstall failed"
     wait_last_step "$dest"
     expect_as_before
@@ -223,6 +234,11 @@ EOF
     "$run" reg query "$uninstall_key\\VOK" /v InstallLocation </dev/null | tr -d '\r' | grep -qF "$d2" ||
       fail "the later installation's key went with the first"
     [ "$(find "$folder" -name '*.LNK' | wc -l)" -eq 12 ] || fail "the later installation's shortcuts went"
+    drive start-with "$(winpath "$dest2/UNINSTAL.EXE")" - "/VERYSILENT" wait-exit 0 >/dev/null ||
+      fail "the uninstall of the later one failed"
+    wait_last_step "$dest2"
+    ! "$run" reg query "$uninstall_key\\VOK" </dev/null >/dev/null 2>&1 || fail "the key is left"
+    [ ! -e "$folder" ] || fail "the Start-menu folder is left"
     ;;
   quiet_uninstall)
     # The registered QuietUninstallString, run as a script would: no
