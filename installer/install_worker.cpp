@@ -9,7 +9,11 @@
 // before each member, never during an engine run. After the last member it
 // carries the earlier installation over, copies the documentation and
 // libraries, rewrites the options file's paths, makes the Start-menu folder,
-// removes obsolete files and reports. Any engine result but 0 ends the
+// removes obsolete files and reports. From the first member installed on,
+// the journal keeps the uninstall record in the destination; an
+// installation that stays (a complete one, an interrupted interactive one)
+// then gets the setup program as its UNINSTAL.EXE and its registration
+// among the installed programs (uninstall_registration.h). Any engine result but 0 ends the
 // installation with MSG_INSTALL_ERROR; the members before stay installed,
 // and a file the failed member was creating is removed (engine_backup_hook.h).
 //

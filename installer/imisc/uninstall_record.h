@@ -135,5 +135,5 @@ class UninstallRecordWriter {
 };
 
 // The bodies of an earlier record's entries to carry into a new record:
-// every entry but "end". Empty when `path` holds no readable record.
+// every entry but "end".
 [[nodiscard]] std::vector<std::string> carried_record_bodies(const UninstallRecord& earlier);
