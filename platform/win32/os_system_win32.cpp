@@ -133,12 +133,24 @@ int os_IniMgr(int operation, int profile, const char* application, const char* k
 }
 
 int os_ProfileDelete(const char* application, const char* key) {
-  const BOOL deleted = WriteProfileStringA(application, key, nullptr);
+  static const char absent[] = "\x01";
+  char value[8];
+  auto still_there = [&] {
+    return GetProfileStringA(application, key, absent, value, sizeof value) > 0 && std::strcmp(value, absent) != 0;
+  };
+  WriteProfileStringA(application, key, nullptr);
   // The system may keep win.ini in a cache until the process ends (Wine
-  // does, Windows 95 did); three nulls write it out now, so that a program
-  // started right after this one reads the entry gone.
+  // does, Windows 95 did); three nulls write it out now.
   WriteProfileStringA(nullptr, nullptr, nullptr);
-  return deleted ? 1 : 0;
+  if (still_there()) {
+    // Wine keeps section names without their trailing blanks: it finds
+    // "Vokatel " when reading, but deletes only by the trimmed name.
+    std::string trimmed = application;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    WriteProfileStringA(trimmed.c_str(), key, nullptr);
+    WriteProfileStringA(nullptr, nullptr, nullptr);
+  }
+  return still_there() ? 0 : 1;
 }
 
 int os_QuerySysValue(int number) {

@@ -69,7 +69,8 @@ has_line() {  # file line
 # The fresh installation of the sample product below $dest, as the sample
 # archive places it: data-folder members in their folders (KEEPDIR.TMP
 # placeholders removed again by the clean-up), every other member in the
-# destination itself, path dropped, then documents and libraries.
+# destination itself, path dropped, then documents and libraries, and the
+# uninstaller with its record.
 expect_sample_product() {
   expect_tree "$dest" <<'EOF'
 CARDS.DOC
@@ -97,6 +98,8 @@ TARNOS2.DLL
 TARNWIN.DLL
 TOOLKIT.DOC
 TROUBLE.DOC
+UNINSTAL.DAT
+UNINSTAL.EXE
 UPLOAD/
 VOK.EXE
 VOKSCR.EXE
@@ -104,7 +107,7 @@ WELCOME.TXT
 EOF
   for pair in VOK.EXE:VOK.EXE HAYES.INI:SAMPLES/MODEMS/HAYES.INI SCRIPT/DEMOS/HELLO.VRX:SCRIPT/DEMOS/HELLO.VRX \
     OPTIONS/STANDARD.VOK:OPTIONS/STANDARD.VOK FIRST.DOC:"$work/setup/FIRST.DOC" \
-    TARNWIN.DLL:"$work/setup/TARNWIN.DLL"; do
+    TARNWIN.DLL:"$work/setup/TARNWIN.DLL" UNINSTAL.EXE:"$work/setup/vok-setup.exe"; do
     same_file "$dest/${pair%%:*}" "${pair#*:}"
   done
 }
