@@ -225,7 +225,11 @@ TEST_F(JournalRecordTest, TheRecordFollowsTheRunFromItsStart) {
   EXPECT_FALSE(record.complete());
   EXPECT_EQ(kinds(record), (std::vector<RecordKind>{RecordKind::folder, RecordKind::file, RecordKind::copied,
                                                     RecordKind::replaced, RecordKind::backup, RecordKind::menu}));
-  EXPECT_EQ(record.entries[1].size, 10u);  // "version 2\n", natively
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+  ASSERT_TRUE(file_size_and_crc(tree.at("src\\VOK.EXE").c_str(), size, crc));
+  EXPECT_EQ(record.entries[1].size, size);
+  EXPECT_EQ(record.entries[1].crc, crc);
   EXPECT_EQ(record.entries[4].original, tree.at("dest\\DIALDIR"));
   journal.finish_record();
   EXPECT_TRUE(read_record().complete());
