@@ -9,7 +9,11 @@
 // before each member, never during an engine run. After the last member it
 // carries the earlier installation over, copies the documentation and
 // libraries, rewrites the options file's paths, makes the Start-menu folder,
-// removes obsolete files and reports. Any engine result but 0 ends the
+// removes obsolete files and reports. From the first member installed on,
+// the journal keeps the uninstall record in the destination; an
+// installation that stays (a complete one, an interrupted interactive one)
+// then gets the setup program as its UNINSTAL.EXE and its registration
+// among the installed programs (uninstall_registration.h). Any engine result but 0 ends the
 // installation with MSG_INSTALL_ERROR; the members before stay installed,
 // and a file the failed member was creating is removed (engine_backup_hook.h).
 //
@@ -50,12 +54,14 @@
 #include "installer/imisc/install_log.h"
 #include "installer/imisc/member_target.h"
 #include "installer/imisc/space_check.h"
+#include "installer/imisc/uninstall_record.h"
 #include "installer/install_reporter.h"
 #include "installer/message_catalogue.h"
 #include "installer/private_messages.h"
 #include "installer/program_folder.h"
 #include "installer/setup_names.h"
 #include "installer/setup_state.h"
+#include "installer/uninstall_registration.h"
 #include "platform/sys_error_capture.h"
 #include "platform/sys_file.h"
 #include "platform/sys_system_text.h"
@@ -223,9 +229,25 @@ bool check_room(const InstallSettings& settings, const std::vector<MemberPlan>& 
   return false;
 }
 
+// The uninstall record in the destination, from the first member that was
+// installed on: what came before goes into it at once.
+void start_uninstall_record(const char* destination) {
+  InstallJournal& journal = install_journal();
+  if (journal.keeps_record()) return;
+  create_member_directory(destination);  // a first member in a data folder elsewhere
+  PathText path{};
+  if (!join_path(path, destination, uninstall_record_file)) return;
+  RecordHeader header;
+  header.version = product_version;
+  header.language = Language;
+  header.destination = destination;
+  header.date = local_date_text();
+  (void)journal.start_record(path.data(), header);
+}
+
 // The members in archive order; false after an engine error (with its
 // cause). Stops before the next member once the user has cancelled.
-bool extract_members(const std::vector<MemberPlan>& plans, std::string& cause) {
+bool extract_members(const std::vector<MemberPlan>& plans, const char* destination, std::string& cause) {
   std::uint64_t total = 0;
   for (unsigned i = 0; i < member_table.member_count; ++i) total += member_table.member_sizes[i];
   std::uint64_t bytes_done = 0;
@@ -254,6 +276,7 @@ bool extract_members(const std::vector<MemberPlan>& plans, std::string& cause) {
     install_log().line(
         "member %s -> %s: %s", shown.c_str(), plans[i].directory.data(),
         journal.entries().size() > changes || target.empty() ? "installed" : "the existing file was kept");
+    start_uninstall_record(destination);
     bytes_done += member_table.member_sizes[i];
     if (const int percent = progress_percent(bytes_done, total); percent >= 0) send_progress(percent);
   }
@@ -354,6 +377,24 @@ void report_completion() {
   show_files_kept_unchanged();
 }
 
+// After an installation that extracted anything, and that stays (a
+// complete one, an interrupted interactive one): the setup program goes
+// into the destination as its uninstaller, the installation is
+// registered, and the record gets its last line. A rolled-back run has no
+// record any more and gets none of this.
+void leave_uninstaller(const char* destination) {
+  InstallJournal& journal = install_journal();
+  if (!journal.keeps_record()) return;
+  PathText program{};
+  PathText target{};
+  if (os_QueryModuleFileName(program.data(), static_cast<int>(program.size())) > 0 &&
+      join_path(target, destination, uninstaller_file) && copy_file(program.data(), target.data(), false) == 0) {
+    install_log().line("the uninstaller %s cannot be written", target.data());
+  }
+  (void)register_installation(destination, journal.bytes_written());
+  journal.finish_record();
+}
+
 // An unattended run puts back what it changed; the exit code says how that went.
 ExitCode undo_changes(ExitCode reason) {
   if (!run_choices.unattended) return ExitCode::installed;
@@ -364,6 +405,7 @@ ExitCode undo_changes(ExitCode reason) {
 
 ExitCode install(const WorkerSettings& frozen) {
   log_settings(frozen);
+  const char* destination = frozen.settings.destination_path.data();
   sys::ErrorCapture capture;
   engine_messages = &capture;
   const int listed = list_archive();
@@ -383,13 +425,16 @@ ExitCode install(const WorkerSettings& frozen) {
     show_failure(cause);
     // "Install" may already have given old option files their new names.
     code = undo_changes(ExitCode::refused);
-  } else if (!extract_members(plans, cause)) {
+  } else if (!extract_members(plans, destination, cause)) {
     code = undo_changes(ExitCode::failed);
+    leave_uninstaller(destination);
     show_failure(cause);
   } else if (cancel_requested != 0 || !complete_installation(frozen)) {
     code = undo_changes(ExitCode::cancelled);
+    leave_uninstaller(destination);
     report_message(MessageKind::information, message_text(MSG_ABORTED));
   } else {
+    leave_uninstaller(destination);
     install_journal().commit();
     report_completion();
   }

@@ -48,7 +48,22 @@ enum MessageId : int {
   MSG_PATH_NOT_ANSI = 31,      // a field's path has characters outside the ANSI code page
   MSG_PATH_NOT_ABSOLUTE = 32,  // %s: the path
   MSG_PATH_TOO_LONG = 33,      // %s: the member, %s: its path
-  MSG_PATH_NOT_IN_SETTINGS = 34,  // %s: a data folder the options file cannot hold in the product's code page
+  MSG_UNINSTALL_CONFIRM = 34,  // %s: the installation directory
+  MSG_UNINSTALL_RESTORE = 35,
+  MSG_UNINSTALL_DONE = 36,
+  MSG_UNINSTALL_LEFT = 37,        // heads the list of what stays
+  MSG_LEFT_CHANGED = 38,          // %s: the file, in each MSG_LEFT_* line
+  MSG_LEFT_THERE_BEFORE = 39,
+  MSG_LEFT_USERS_COPY = 40,
+  MSG_LEFT_BACKUP = 41,
+  MSG_LEFT_UNVERIFIABLE = 42,
+  MSG_LEFT_NOT_INSTALLED = 43,
+  MSG_LEFT_CANNOT_REMOVE = 44,    // %s: the file, %s: the system's reason
+  MSG_LEFT_CANNOT_RESTORE = 45,   // %s: the file, %s: the system's reason
+  MSG_LEFT_MORE = 46,             // %u: lines not shown
+  MSG_UNINSTALL_NO_RECORD = 47,   // the cause follows on a second line
+  MSG_UNINSTALL_INCOMPLETE = 48,  // heads the list when something could not be removed
+  MSG_PATH_NOT_IN_SETTINGS = 49,  // %s: a data folder the options file cannot hold in the product's code page
   message_count
 };
 

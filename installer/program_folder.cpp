@@ -72,6 +72,11 @@ void make_shortcut(const ShortcutRow& row, const char* destination, const char* 
 
 }  // namespace
 
+bool program_folder_display_name(PathText& out) {
+  return program_folder_name(out, message_text(TEXT_FOLDER_NAME), os_QuerySysValue(1) == platform_windows_nt) &&
+         os_Cp850ToAnsi(out.data(), out.data(), path_size_int) == OS_OK;
+}
+
 int get_programs_folder(char* out, int size) {
   PathText raw{};
   bool read = false;
@@ -90,15 +95,12 @@ void create_program_folder(const char* destination_path) {
   report_status(message_text(MSG_STATUS_FOLDER));
 
   PathText name{};
-  if (!program_folder_name(name, message_text(TEXT_FOLDER_NAME),
-                           os_QuerySysValue(1) == platform_windows_nt) ||
-      os_Cp850ToAnsi(name.data(), name.data(), path_size_int) != OS_OK) {
-    return;
-  }
+  if (!program_folder_display_name(name)) return;
   PathText folder{};
   if (!find_programs_folder(folder) || !join_path(folder, folder.data(), name.data())) return;
   // It exists already after an earlier installation.
   if (sys::make_directory(folder.data()) == 0) install_journal().folder_created(folder.data());
+  install_journal().program_folder(folder.data());
 
   PathText setup_directory{};
   if (os_QueryCWD(setup_directory.data(), path_size_int) == 0) return;

@@ -2,6 +2,8 @@
 // folder and its twelve shortcuts, made with the shell-link object.
 #pragma once
 
+#include "installer/imisc/path_text.h"
+
 // Runs on the worker thread after the product's files are installed;
 // `destination_path` is the installation directory of the frozen settings.
 // Reports nothing: a folder or shortcut that cannot be made is skipped.
@@ -12,3 +14,7 @@ void create_program_folder(const char* destination_path);
 // backslash removed, into `out` (`size` bytes). Returns 1 when the value was
 // read, else 0 (`out` may then be empty).
 int get_programs_folder(char* out, int size);
+
+// The folder's name in the run's language and for this Windows ("VOK for
+// Windows NT"), in the ANSI code page; false when it cannot be made.
+[[nodiscard]] bool program_folder_display_name(PathText& out);

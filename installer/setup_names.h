@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 // The archives, in probing order; the index is the run's language.
 inline constexpr std::array<const char*, 3> archive_names = {"INSTALL.FIL", "INSTALLD.FIL", "INSTALLF.FIL"};
@@ -20,6 +21,16 @@ inline constexpr char profile_home_path[] = "HomePath";
 inline constexpr char profile_window_pos[] = "WindowPos";
 
 inline constexpr char VERSION_SUFFIX[] = " V3.062";
+inline constexpr char product_version[] = "3.062";
+static_assert(std::string_view(VERSION_SUFFIX).substr(2) == product_version);
+
+// The uninstaller: the setup program's copy in the destination, the record
+// of the installation beside it, and its entry among the installed programs.
+inline constexpr char uninstaller_file[] = "UNINSTAL.EXE";
+inline constexpr char uninstall_record_file[] = "UNINSTAL.DAT";
+inline constexpr char uninstall_key[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VOK";
+// The maker, as the product's profile names itself (without its blank).
+inline constexpr char publisher_name[] = "Vokatel";
 
 // Files copied unchanged from the setup directory into the destination, in
 // the order they are copied: the documentation (the viewer shows the same

@@ -1,7 +1,8 @@
 // Start-up (see startup.h). Whatever the program is started from, it works
 // in its own directory, where the archive lies. Without arguments it shows
 // its dialog, as it always has; the command line can make it an unattended
-// installation (unattended_run.h). Every run writes its log.
+// installation (unattended_run.h), and /UNINSTALL, or the program's name
+// UNINSTAL.EXE, an uninstall (uninstall_run.h). Every run writes its log.
 #include "installer/startup.h"
 
 #include <array>
@@ -22,6 +23,7 @@
 #include "installer/setup_names.h"
 #include "installer/setup_state.h"
 #include "installer/unattended_run.h"
+#include "installer/uninstall_run.h"
 #include "installer/window_class.h"
 #include "platform/os_command_line.h"
 #include "platform/os_entry.h"
@@ -120,8 +122,10 @@ void set_run_choices(const CommandLine& command) {
   set_install_reporter(run_choices.show_boxes ? &dialog_reporter() : &quiet_reporter());
 }
 
-int end_run(ExitCode code) {
-  const int value = run_choices.unattended ? static_cast<int>(code) : 0;
+// An uninstall's code counts however it ran; an installation's only when
+// it ran unattended.
+int end_run(ExitCode code, bool code_counts = false) {
+  const int value = run_choices.unattended || code_counts ? static_cast<int>(code) : 0;
   install_log().line("outcome: exit code %d", value);
   install_log().close();
   return value;
@@ -144,6 +148,9 @@ int run_setup(const char* module_path, const std::vector<OsArgument>& raw_argume
   make_program_directory_current(module_path);
 
   std::vector<CommandLineArgument> arguments;
+  // The copy in an installation's directory is that installation's
+  // uninstaller; a /UNINSTALL given as well still names another.
+  if (started_as_uninstaller(module_path)) arguments.push_back({"/UNINSTALL", true});
   for (const OsArgument& a : raw_arguments) arguments.push_back({a.text, a.ansi});
   CommandLine command;
   const CommandLineVerdict verdict = parse_command_line(arguments, command);
@@ -153,6 +160,13 @@ int run_setup(const char* module_path, const std::vector<OsArgument>& raw_argume
     return static_cast<int>(ExitCode::installed);
   }
   set_run_choices(command);
+  if (verdict.error == CommandLineError::none && !command.cleanup_dir.empty()) {
+    // The uninstaller's last step opens its first step's log once that has ended.
+    set_install_reporter(&quiet_reporter());
+    const int code = run_uninstall_cleanup(command);
+    os_CleanupWinThread(&main_thread_context);
+    return end_run(static_cast<ExitCode>(code), true);
+  }
   open_log(command);
   install_log().line("VOK Setup%s, command line: %s", VERSION_SUFFIX,
                      whole_command_line(raw_arguments).c_str());
@@ -163,6 +177,12 @@ int run_setup(const char* module_path, const std::vector<OsArgument>& raw_argume
     run_choices.unattended = true;  // a refused command line is never an interactive run
     os_CleanupWinThread(&main_thread_context);
     return end_run(ExitCode::command_line);
+  }
+
+  if (command.uninstall) {
+    const int code = run_uninstall(command, module_path);
+    os_CleanupWinThread(&main_thread_context);
+    return end_run(static_cast<ExitCode>(code), true);
   }
 
   const int language = probe_archives();

@@ -225,6 +225,9 @@ void os_SetWindowULong(OsWindow window, int offset, std::uint32_t value);
 // profile into buffer; *size is the buffer size in, the text's length out.
 // Returns nonzero when the entry exists.
 int os_IniMgr(int operation, int profile, const char* application, const char* key, char* buffer, int* size);
+// Removes `key` of `application` from the user profile; 1 on success (an
+// entry that is not there counts as removed).
+int os_ProfileDelete(const char* application, const char* key);
 // 0 version x 100; 1 platform (4 Windows NT, 1 Windows 95); 7 caption
 // height; 10 sizing border height; 11, 12 screen width, height; 17 the
 // highlight colour (0x00bbggrr). Unknown numbers give 0.

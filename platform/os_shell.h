@@ -20,8 +20,11 @@
 // apartment owner balances only an initialisation that succeeded (S_OK or
 // S_FALSE): a thread already in another apartment model keeps it.
 //
-// Left out: writing to the registry, wide-character paths, any shell-link
-// field the Start-menu step does not set.
+// Registry writes serve the uninstall registration only: values of one key
+// below HKEY_CURRENT_USER, and the key's removal.
+//
+// Left out: wide-character paths, any shell-link field the Start-menu step
+// does not set.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +81,23 @@ using OsRegKey = OsOwned<os_CloseRegKey>;
 // whatever the value's type, and terminates it. A value that does not fit
 // fails (ERROR_MORE_DATA) and leaves `buffer` empty, as does any failure.
 [[nodiscard]] OsError os_RegQueryText(const OsRegKey& key, const char* name, char* buffer, int size);
+
+// Opens `subkey` below HKEY_CURRENT_USER for reading only when it exists:
+// ERROR_FILE_NOT_FOUND when it does not (nothing is made).
+[[nodiscard]] OsError os_RegOpenExistingUserKey(const char* subkey, OsRegKey& key);
+
+// Opens `subkey` below HKEY_CURRENT_USER for reading and writing, creating
+// it (and the keys above it) when it is missing.
+[[nodiscard]] OsError os_RegOpenUserKeyForWriting(const char* subkey, OsRegKey& key);
+
+// Writes value `name` of an open key as text (REG_SZ) or as a number
+// (REG_DWORD), replacing a value of that name.
+[[nodiscard]] OsError os_RegSetText(const OsRegKey& key, const char* name, const char* text);
+[[nodiscard]] OsError os_RegSetNumber(const OsRegKey& key, const char* name, std::uint32_t number);
+
+// Removes `subkey` below HKEY_CURRENT_USER with its values (it must have no
+// subkeys). A key that is not there is no error.
+[[nodiscard]] OsError os_RegDeleteUserKey(const char* subkey);
 
 // --- environment, search path, special folders ----------------------------
 

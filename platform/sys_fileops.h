@@ -34,6 +34,9 @@ namespace sys {
 
 // False for a missing or read-only file.
 [[nodiscard]] bool delete_file(const char* path);
+// The same, giving 0 or the operating system's error code (a read-only file:
+// the access-denied code).
+[[nodiscard]] int delete_file_error(const char* path);
 
 [[nodiscard]] bool path_exists(const char* path);
 [[nodiscard]] bool is_directory(const char* path);
@@ -47,6 +50,9 @@ namespace sys {
 // with EEXIST when anything is there). -1 and errno on failure.
 [[nodiscard]] int open_file_read(const char* path);
 [[nodiscard]] int create_file(const char* path, bool must_be_new);
+// Opened for writing at its end, made when missing (a log that two
+// processes write in turn).
+[[nodiscard]] int open_file_append(const char* path);
 
 // Writes to a descriptor of create_file: the number of bytes written, or
 // -1. Not the engine's write: the test seams' full disk leaves it alone, so

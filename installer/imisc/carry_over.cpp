@@ -2,6 +2,7 @@
 #include "installer/imisc/carry_over.h"
 
 #include "installer/imisc/file_maintenance.h"
+#include "installer/imisc/install_journal.h"
 #include "installer/imisc/member_target.h"
 #include "installer/setup_names.h"
 
@@ -16,6 +17,7 @@ void copy_into(const char* source, const char* directory, const char* name) {
 
 void carry_over_earlier_data(const InstallSettings& settings, const EarlierInstallation& earlier,
                              const CarryOverChoice& choice) {
+  const UsersFileCopies users_files;  // the user's data, in the new installation
   const bool rename = version_needs_renames(earlier.earlier_version.data());
   if (choice.options)
     (void)copy_tree(earlier.earlier_options_dir.data(), settings.options_path.data(), rename);

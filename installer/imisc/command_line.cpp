@@ -7,6 +7,7 @@
 // the two may come in either order.
 #include "installer/imisc/command_line.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -36,7 +37,10 @@ enum class Option {
   log,
   no_docs,
   no_cancel,
-  help
+  help,
+  uninstall,
+  cleanup,
+  parent
 };
 
 enum class ValueRule { none, required, optional };
@@ -62,6 +66,9 @@ constexpr OptionEntry option_table[] = {
     {"nocancel", Option::no_cancel, ValueRule::none},
     {"help", Option::help, ValueRule::none},
     {"?", Option::help, ValueRule::none},
+    {"uninstall", Option::uninstall, ValueRule::optional},
+    {"cleanup", Option::cleanup, ValueRule::required},
+    {"parent", Option::parent, ValueRule::required},
 };
 
 const OptionEntry* find_option(std::string_view name) {
@@ -153,6 +160,23 @@ CommandLineError apply_option(Option option, const CommandLineArgument& argument
     case Option::help:
       out.help = true;
       break;
+    case Option::uninstall:
+      out.uninstall = true;
+      out.uninstall_dir.assign(value);
+      break;
+    case Option::cleanup:
+      out.cleanup_dir.assign(value);
+      break;
+    case Option::parent: {
+      std::uint64_t id = 0;
+      for (char c : value) {
+        if (c < '0' || c > '9') return CommandLineError::bad_value;
+        id = id * 10 + static_cast<unsigned>(c - '0');
+        if (id > 0xFFFFFFFFu) return CommandLineError::bad_value;
+      }
+      out.parent_process = static_cast<unsigned>(id);
+      break;
+    }
   }
   return CommandLineError::none;
 }
@@ -197,7 +221,9 @@ CommandLineVerdict parse_command_line(std::span<const CommandLineArgument> argum
     }
   }
   if (out.help) return {};
-  if (verdict.error == CommandLineError::none && out.mode != RunMode::interactive && !out.destination_given) {
+  const bool removes = out.uninstall || !out.cleanup_dir.empty();
+  if (verdict.error == CommandLineError::none && out.mode != RunMode::interactive && !out.destination_given &&
+      !removes) {
     verdict = {CommandLineError::destination_required, mode_argument->text};
   }
   return verdict;
@@ -252,18 +278,20 @@ const char* command_line_usage() {
          "  /NODOCS                no question about the documentation\n"
          "  /NOCANCEL              no Cancel button in the /SILENT progress window\n"
          "  /HELP, /?              this text\n"
+         "  /UNINSTALL, /UNINSTALL=\"path\"  remove the installation instead (default: the\n"
+         "                         one this program belongs to, else the registered one)\n"
          "\n"
          "/EXISTING defaults to the profile's HomePath when that holds a settings file.\n"
          "/CARRY defaults to every item the dialog would offer. The log's default file\n"
          "is \"VOK Setup Log YYYY-MM-DD #NNN.txt\" in the user's temporary folder.\n"
          "\n"
-         "Exit codes (an interactive run always exits 0):\n"
-         "  0  installed\n"
+         "Exit codes (an interactive installation always exits 0):\n"
+         "  0  installed (uninstall: removed)\n"
          "  1  command line refused\n"
          "  2  no archive beside the program\n"
          "  3  refused before extracting (validation, space, the archive's members\n"
          "     or names)\n"
-         "  4  failed during the installation, changes rolled back\n"
-         "  5  cancelled, changes rolled back\n"
+         "  4  failed during the installation, changes rolled back (uninstall: failed)\n"
+         "  5  cancelled, changes rolled back (uninstall: cancelled)\n"
          "  6  failed and the rollback itself failed (the log says what is left)\n";
 }

@@ -7,9 +7,10 @@
 // `/DIR="C:\Program Files\VOK"` is one argument `/DIR=C:\Program Files\VOK`.
 //
 // Reading rules:
-// - DIR, EXISTING, CARRY and OVERWRITEOPTIONS take a value; LOG may have
-//   one. Without "=value", or with an empty value, the option is
-//   missing_value (a bare /LOG is the default log file). Any other option
+// - DIR, EXISTING, CARRY, OVERWRITEOPTIONS, CLEANUP and PARENT take a
+//   value; LOG and UNINSTALL may have one. Without "=value", or with an empty value, the option is
+//   missing_value (a bare /LOG is the default log file; a bare /UNINSTALL
+//   the installation the program finds). Any other option
 //   given a value ("/SILENT=1") is unexpected_value.
 // - OVERWRITEOPTIONS is "yes" or "no"; CARRY a comma-separated list of
 //   "options", "scripts" and "phonebook" in any order, each named being
@@ -20,7 +21,12 @@
 //   /CARRY= replace each other). /SILENT and /VERYSILENT together are very
 //   silent.
 // - /SILENT or /VERYSILENT without /DIR is destination_required: an
-//   unattended run has nobody to ask for the destination.
+//   unattended run has nobody to ask for the destination. An uninstall
+//   (/UNINSTALL, with or without the installation's path) needs none.
+// - /CLEANUP="path" and /PARENT=n are the uninstaller's own: it starts its
+//   copy in the temporary folder with them for the last step (the removal
+//   of the uninstaller's files once process n has ended). PARENT is a
+//   decimal number. They are not in the usage.
 // - An argument that held characters outside the system's ANSI code page
 //   gives its text to /DIR and /EXISTING with the flag cleared, so that the
 //   caller refuses the path as the dialog does (the text has lost those
@@ -65,6 +71,10 @@ struct CommandLine {
   bool no_docs = false;                 // /NODOCS
   bool no_cancel = false;               // /NOCANCEL
   bool help = false;                    // /HELP or /?
+  bool uninstall = false;               // /UNINSTALL: remove an installation instead
+  std::string uninstall_dir;            // /UNINSTALL=: its directory (empty: the program finds it)
+  std::string cleanup_dir;              // /CLEANUP=: the uninstaller's last step, for this installation
+  unsigned parent_process = 0;          // /PARENT=: the process the last step waits for
 
   bool operator==(const CommandLine&) const = default;
 };

@@ -20,8 +20,11 @@ BackupResult EngineBackupHooks::keep_backup(const char* path) {
   BackupResult result = EngineHooks::keep_backup(path);
   if (::backup_kept(result)) {
     backup_kept_ = true;
-    if (result.outcome == BackupOutcome::made)
-      install_journal().file_written(with_backslashes(result.backup.c_str()).c_str());
+    // An earlier generation that holds the same bytes is this file's backup
+    // as much as a new one: the uninstaller can put either back.
+    const std::string backup = with_backslashes(result.backup.c_str());
+    if (result.outcome == BackupOutcome::made) install_journal().file_written(backup.c_str());
+    install_journal().backup_made(backup.c_str(), with_backslashes(path).c_str());
   } else {
     kept_unchanged_.push_back({path, result});
   }

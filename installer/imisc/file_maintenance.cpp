@@ -123,6 +123,7 @@ void handle_old_files(const char* directory, int mode) {
   PathText old_path;
   PathText new_path;
   if (mode == static_cast<int>(OldFilesMode::rename_options)) {
+    const UsersFileCopies users_files;  // the user's settings under their new names
     for (const OptionFileRename& pair : option_file_renames) {
       if (join_path(old_path, directory, pair.old_name) && join_path(new_path, directory, pair.new_name)) {
         copy_file(old_path.data(), new_path.data(), false);

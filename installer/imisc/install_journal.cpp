@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 
 #include "engine/crc32.h"
@@ -23,6 +24,39 @@ std::string key_of(const char* path) {
 
 bool is_regular_file(const char* path) {
   return sys::path_exists(path) && !sys::is_directory(path);
+}
+
+RecordEntry record_entry_of(const JournalEntry& e) {
+  RecordEntry r;
+  r.path = e.path;
+  r.measured = e.measured;
+  r.size = e.size;
+  r.crc = e.crc;
+  switch (e.change) {
+    case JournalChange::folder_created:
+      r.kind = RecordKind::folder;
+      break;
+    case JournalChange::file_created:
+      r.kind = e.users_copy ? RecordKind::copied : RecordKind::file;
+      break;
+    case JournalChange::file_replaced:
+      r.kind = RecordKind::replaced;
+      break;
+    case JournalChange::file_removed:
+      r.kind = RecordKind::removed;
+      break;
+    case JournalChange::folder_removed:
+      r.kind = RecordKind::unfolder;
+      break;
+    case JournalChange::backup_made:
+      r.kind = RecordKind::backup;
+      r.original = e.original;
+      break;
+    case JournalChange::program_folder:
+      r.kind = RecordKind::menu;
+      break;
+  }
+  return r;
 }
 
 // A file of the run's, read-only or not, goes.
@@ -101,12 +135,14 @@ bool InstallJournal::before_change(const char* path) {
   return stage(known, path);
 }
 
-void InstallJournal::record(JournalChange change, const char* path, const Known& known) {
+void InstallJournal::record(JournalChange change, const char* path, const Known& known, const char* original) {
   JournalEntry entry;
+  entry.original = original;
   entry.change = change;
   entry.path = path;
   entry.copy = known.copy;
   entry.existed_before = known.existed_before;
+  entry.users_copy = copying_users_files_ && change == JournalChange::file_created;
   InstallLog& log = install_log();
   switch (change) {
     case JournalChange::folder_created:
@@ -114,7 +150,8 @@ void InstallJournal::record(JournalChange change, const char* path, const Known&
       break;
     case JournalChange::file_created:
     case JournalChange::file_replaced:
-      if (!file_size_and_crc(path, entry.size, entry.crc)) {
+      entry.measured = file_size_and_crc(path, entry.size, entry.crc);
+      if (!entry.measured) {
         log.line("file %s: %s (cannot be read back)",
                  change == JournalChange::file_created ? "created" : "replaced", path);
         break;
@@ -135,13 +172,93 @@ void InstallJournal::record(JournalChange change, const char* path, const Known&
       log.line("file removed: %s%s%s", path, entry.copy.empty() ? "" : "; it is kept as ",
                entry.copy.c_str());
       break;
+    case JournalChange::backup_made:
+    case JournalChange::program_folder:
+      break;  // logged by the caller's own line
   }
+  if (record_.is_open() && !record_.append(record_entry_of(entry)))
+    log.line("the uninstall record %s cannot be written: %s", record_path_.c_str(), path);
   entries_.push_back(std::move(entry));
+}
+
+void InstallJournal::backup_made(const char* backup, const char* original) {
+  record(JournalChange::backup_made, backup, Known{}, original);
+}
+
+void InstallJournal::program_folder(const char* path) {
+  record(JournalChange::program_folder, path, Known{});
+}
+
+int InstallJournal::start_record(const char* path, const RecordHeader& header) {
+  if (record_.is_open()) return 0;
+  InstallLog& log = install_log();
+  std::vector<std::string> carried;
+  if (sys::path_exists(path)) {
+    UninstallRecord earlier;
+    const RecordReadResult read = read_uninstall_record(path, earlier);
+    if (read.ok()) {
+      carried = carried_record_bodies(earlier);
+      log.line("uninstall record: %u entries of the earlier installation carried over",
+               static_cast<unsigned>(carried.size()));
+    } else {
+      log.line("uninstall record: the earlier one is not used: %s", record_problem_text(path, read).c_str());
+    }
+  }
+  if (!before_change(path)) return EACCES;
+  record_path_ = path;
+  if (const int error = record_.open(path, header, carried); error != 0) {
+    log.line("the uninstall record %s cannot be made: %s", path, sys::error_text(error).c_str());
+    return error;
+  }
+  for (const JournalEntry& entry : entries_) {
+    if (!record_.append(record_entry_of(entry))) {
+      log.line("the uninstall record %s cannot be written", path);
+      break;
+    }
+  }
+  log.line("uninstall record: %s", path);
+  return 0;
+}
+
+void InstallJournal::finish_record() {
+  if (!record_.is_open()) return;
+  RecordEntry end;
+  end.kind = RecordKind::end;
+  if (!record_.append(end)) install_log().line("the uninstall record %s cannot be written", record_path_.c_str());
+  record_.close();
+}
+
+// A rolled-back run leaves no record of its own: an earlier installation's
+// comes back from its copy.
+void InstallJournal::drop_record() {
+  if (record_path_.empty()) return;
+  record_.close();
+  const auto it = known_.find(key_of(record_path_.c_str()));
+  if (it != known_.end() && !it->second.copy.empty()) {
+    if (put_back(it->second.copy, record_path_.c_str()) == 0)
+      install_log().line("rollback: restored %s", record_path_.c_str());
+  } else if (remove_file_of_run(record_path_.c_str())) {
+    install_log().line("rollback: removed %s", record_path_.c_str());
+  }
+  record_path_.clear();
 }
 
 void InstallJournal::file_written(const char* path) {
   const Known& known = know(path, false);
   record(known.existed_before ? JournalChange::file_replaced : JournalChange::file_created, path, known);
+}
+
+std::uint64_t InstallJournal::bytes_written() const {
+  std::unordered_map<std::string, std::uint64_t> sizes;
+  for (const JournalEntry& e : entries_) {
+    if (e.change == JournalChange::file_created || e.change == JournalChange::file_replaced)
+      sizes[key_of(e.path.c_str())] = e.size;
+    else if (e.change == JournalChange::file_removed)
+      sizes.erase(key_of(e.path.c_str()));
+  }
+  std::uint64_t total = 0;
+  for (const auto& [key, size] : sizes) total += size;
+  return total;
 }
 
 void InstallJournal::file_removed(const char* path) {
@@ -172,10 +289,12 @@ RollbackResult InstallJournal::roll_back() {
     log.line("rollback: %s: %s", path.c_str(), why.c_str());
     result.not_restored.push_back(path + ": " + why);
   };
+  drop_record();
   std::unordered_map<std::string, bool> restored;  // paths put back to their state before the run
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     const JournalEntry& e = *it;
     if (e.change == JournalChange::folder_created) continue;  // after the files
+    if (e.change == JournalChange::backup_made || e.change == JournalChange::program_folder) continue;
     if (e.change == JournalChange::folder_removed) {
       // Back before the files that were in it.
       if (sys::create_directory(e.path.c_str()) || sys::is_directory(e.path.c_str())) {

@@ -18,6 +18,15 @@
 // records (an interactive run keeps what it installed, as it always has);
 // its log then says what a later undo would need.
 //
+// The journal also keeps the installation's uninstall record
+// (uninstall_record.h) once the run names it (start_record): every change
+// recorded so far goes into it at once, and every later one as it is
+// recorded, so that a run that is cut short leaves a record up to its last
+// change. The record survives commit(); a rollback removes it (or puts an
+// earlier installation's record back). Two kinds of entry are there for the
+// record alone and undo nothing: the backups the engine kept, and the
+// Start-menu folder.
+//
 // A file is known by its path, compared without regard to letter case and
 // with "/" read as "\", as Windows names files.
 #pragma once
@@ -27,12 +36,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "installer/imisc/uninstall_record.h"
+
 enum class JournalChange {
   folder_created,
   file_created,    // new: the run made it (a member, a copy, a shortcut, a backup)
   file_replaced,   // existed before the run changed it
   file_removed,    // existed before the run removed it
   folder_removed,  // existed before the run removed it (empty)
+  backup_made,     // the record only: `path` is the engine's backup of `original`
+  program_folder,  // the record only: the Start-menu folder of the shortcuts
 };
 
 struct JournalEntry {
@@ -42,6 +55,9 @@ struct JournalEntry {
   std::uint32_t crc = 0;
   std::string copy;             // the staged copy of the file as it was before the run (empty: none)
   bool existed_before = false;  // a file was there before the run first touched the path
+  bool measured = false;        // size and crc were read back
+  bool users_copy = false;      // made as a copy of the user's own file (UsersFileCopies)
+  std::string original;         // backup_made: the file it is the backup of
 };
 
 struct RollbackResult {
@@ -70,8 +86,25 @@ class InstallJournal {
   void file_removed(const char* path);
   void folder_created(const char* path);
   void folder_removed(const char* path);
+  // For the uninstall record: the engine kept `original` as `backup` (the
+  // backup itself is a file_written), and the Start-menu folder.
+  void backup_made(const char* backup, const char* original);
+  void program_folder(const char* path);
+
+  // From now on the changes go into the uninstall record at `path` too,
+  // those so far included, after the entries of an earlier record found
+  // there. Returns 0 or the system's error code (the run goes on without a
+  // record then). A second call while a record is kept does nothing.
+  [[nodiscard]] int start_record(const char* path, const RecordHeader& header);
+  [[nodiscard]] bool keeps_record() const { return record_.is_open(); }
+  // The installation ran to its end (an interrupted one too): the record
+  // gets its last line and is closed.
+  void finish_record();
 
   [[nodiscard]] const std::vector<JournalEntry>& entries() const { return entries_; }
+  // The bytes of the files the run wrote, each path counted once at its
+  // last size.
+  [[nodiscard]] std::uint64_t bytes_written() const;
 
   // Undoes every change, newest first, then removes the staging folder
   // (kept, with the copies not put back, when a change could not be
@@ -88,10 +121,16 @@ class InstallJournal {
   };
   Known& know(const char* path, bool probe);
   bool stage(Known& known, const char* path);
-  void record(JournalChange change, const char* path, const Known& known);
+  void record(JournalChange change, const char* path, const Known& known, const char* original = "");
   void remove_staging();
 
+  void drop_record();
+
   std::string staging_;
+  UninstallRecordWriter record_;
+  std::string record_path_;      // while or after a record is kept
+  bool copying_users_files_ = false;
+  friend class UsersFileCopies;
   bool staging_made_ = false;
   unsigned copies_made_ = 0;
   std::unordered_map<std::string, Known> known_;
@@ -100,6 +139,17 @@ class InstallJournal {
 
 // The program's journal.
 InstallJournal& install_journal();
+
+// While one lives, files the journal's helpers make are copies of the
+// user's own files (carried over from an earlier installation, or an old
+// option file under its new name): the uninstaller leaves them.
+class UsersFileCopies {
+ public:
+  UsersFileCopies() { install_journal().copying_users_files_ = true; }
+  ~UsersFileCopies() { install_journal().copying_users_files_ = false; }
+  UsersFileCopies(const UsersFileCopies&) = delete;
+  UsersFileCopies& operator=(const UsersFileCopies&) = delete;
+};
 
 // Size and CRC-32 of a file's bytes; false when it cannot be read whole.
 [[nodiscard]] bool file_size_and_crc(const char* path, std::uint64_t& size, std::uint32_t& crc);

@@ -31,6 +31,15 @@ int InstallLog::open_named(const char* path) {
   return 0;
 }
 
+int InstallLog::open_append(const char* path) {
+  const std::lock_guard lock(mutex_);
+  errno = 0;
+  file_.reset(sys::open_file_append(path));
+  if (!file_.valid()) return errno != 0 ? errno : EACCES;
+  path_ = path;
+  return 0;
+}
+
 int InstallLog::open_new_in(const char* folder) {
   const std::lock_guard lock(mutex_);
   const std::tm today = local_now();

@@ -22,6 +22,9 @@ class InstallLog {
   // A log file named by the user: created, or emptied when it exists.
   // Returns 0 or the system's error code.
   [[nodiscard]] int open_named(const char* path);
+  // An existing log continued at its end (the uninstaller's last step
+  // writes into its first step's log). Returns 0 or the error code.
+  [[nodiscard]] int open_append(const char* path);
   // The first free name "VOK Setup Log YYYY-MM-DD #NNN.txt" (NNN from 001)
   // in `folder`, made as a new file. Returns 0 or the error code.
   [[nodiscard]] int open_new_in(const char* folder);

@@ -108,6 +108,15 @@ bool delete_file(const char* path) {
   return ::unlink(p.c_str()) == 0;
 }
 
+int delete_file_error(const char* path) {
+  const std::string p = native_path(path);
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (is_read_only(st)) return EACCES;
+  return ::unlink(p.c_str()) == 0 ? 0 : errno;
+}
+
 bool path_exists(const char* path) {
   struct stat st {};
   return ::stat(native_path(path).c_str(), &st) == 0;
@@ -133,6 +142,10 @@ int open_file_read(const char* path) {
 int create_file(const char* path, bool must_be_new) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (must_be_new ? O_EXCL : O_TRUNC);
   return ::open(native_path(path).c_str(), flags, 0666);
+}
+
+int open_file_append(const char* path) {
+  return ::open(native_path(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
 }
 
 long write_file(int fd, const void* data, unsigned count) {

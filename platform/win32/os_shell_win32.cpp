@@ -10,6 +10,7 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/cp850.h"
@@ -72,6 +73,49 @@ OsError os_RegQueryText(const OsRegKey& key, const char* name, char* buffer, int
   if (error != ERROR_SUCCESS) return clear_on_failure(static_cast<OsError>(error), buffer, size);
   buffer[bytes] = '\0';
   return OS_OK;
+}
+
+OsError os_RegOpenExistingUserKey(const char* subkey, OsRegKey& key) {
+  HKEY opened = nullptr;
+  const LONG error = RegOpenKeyExA(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &opened);
+  if (error != ERROR_SUCCESS) {
+    key.reset();
+    return static_cast<OsError>(error);
+  }
+  key.reset(opened);
+  return OS_OK;
+}
+
+OsError os_RegOpenUserKeyForWriting(const char* subkey, OsRegKey& key) {
+  HKEY opened = nullptr;
+  const LONG error = RegCreateKeyExA(HKEY_CURRENT_USER, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                     KEY_READ | KEY_WRITE, nullptr, &opened, nullptr);
+  if (error != ERROR_SUCCESS) {
+    key.reset();
+    return static_cast<OsError>(error);
+  }
+  key.reset(opened);
+  return OS_OK;
+}
+
+OsError os_RegSetText(const OsRegKey& key, const char* name, const char* text) {
+  if (!key.valid()) return ERROR_INVALID_HANDLE;
+  const DWORD bytes = static_cast<DWORD>(std::strlen(text) + 1);  // with its terminator
+  return static_cast<OsError>(RegSetValueExA(static_cast<HKEY>(key.get()), name, 0, REG_SZ,
+                                             reinterpret_cast<const BYTE*>(text), bytes));
+}
+
+OsError os_RegSetNumber(const OsRegKey& key, const char* name, std::uint32_t number) {
+  if (!key.valid()) return ERROR_INVALID_HANDLE;
+  const DWORD value = number;
+  return static_cast<OsError>(RegSetValueExA(static_cast<HKEY>(key.get()), name, 0, REG_DWORD,
+                                             reinterpret_cast<const BYTE*>(&value), sizeof value));
+}
+
+OsError os_RegDeleteUserKey(const char* subkey) {
+  const LONG error = RegDeleteKeyA(HKEY_CURRENT_USER, subkey);
+  if (error == ERROR_FILE_NOT_FOUND) return OS_OK;
+  return static_cast<OsError>(error);
 }
 
 // --- environment, search path, special folders ----------------------------

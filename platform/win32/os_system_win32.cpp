@@ -132,6 +132,27 @@ int os_IniMgr(int operation, int profile, const char* application, const char* k
   return 1;
 }
 
+int os_ProfileDelete(const char* application, const char* key) {
+  static const char absent[] = "\x01";
+  char value[8];
+  auto still_there = [&] {
+    return GetProfileStringA(application, key, absent, value, sizeof value) > 0 && std::strcmp(value, absent) != 0;
+  };
+  WriteProfileStringA(application, key, nullptr);
+  // The system may keep win.ini in a cache until the process ends (Wine
+  // does, Windows 95 did); three nulls write it out now.
+  WriteProfileStringA(nullptr, nullptr, nullptr);
+  if (still_there()) {
+    // Wine keeps section names without their trailing blanks: it finds
+    // "Vokatel " when reading, but deletes only by the trimmed name.
+    std::string trimmed = application;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    WriteProfileStringA(trimmed.c_str(), key, nullptr);
+    WriteProfileStringA(nullptr, nullptr, nullptr);
+  }
+  return still_there() ? 0 : 1;
+}
+
 int os_QuerySysValue(int number) {
 #if defined(VOK_TEST_SEAMS)
   if (number >= 0 && number < sys_value_count && g_overridden[number]) return g_override_value[number];

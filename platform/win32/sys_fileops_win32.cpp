@@ -33,6 +33,10 @@ bool delete_file(const char* path) {
   return DeleteFileA(path) != 0;
 }
 
+int delete_file_error(const char* path) {
+  return DeleteFileA(path) != 0 ? 0 : static_cast<int>(GetLastError());
+}
+
 bool path_exists(const char* path) {
   return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
@@ -57,6 +61,10 @@ int open_file_read(const char* path) {
 int create_file(const char* path, bool must_be_new) {
   const int flags = _O_WRONLY | _O_CREAT | _O_BINARY | (must_be_new ? _O_EXCL : _O_TRUNC);
   return _open(path, flags, _S_IREAD | _S_IWRITE);
+}
+
+int open_file_append(const char* path) {
+  return _open(path, _O_WRONLY | _O_CREAT | _O_APPEND | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
 long write_file(int fd, const void* data, unsigned count) {

@@ -69,7 +69,8 @@ has_line() {  # file line
 # The fresh installation of the sample product below $dest, as the sample
 # archive places it: data-folder members in their folders (KEEPDIR.TMP
 # placeholders removed again by the clean-up), every other member in the
-# destination itself, path dropped, then documents and libraries.
+# destination itself, path dropped, then documents and libraries, and the
+# uninstaller with its record.
 expect_sample_product() {
   expect_tree "$dest" <<'EOF'
 CARDS.DOC
@@ -97,6 +98,8 @@ TARNOS2.DLL
 TARNWIN.DLL
 TOOLKIT.DOC
 TROUBLE.DOC
+UNINSTAL.DAT
+UNINSTAL.EXE
 UPLOAD/
 VOK.EXE
 VOKSCR.EXE
@@ -104,7 +107,7 @@ WELCOME.TXT
 EOF
   for pair in VOK.EXE:VOK.EXE HAYES.INI:SAMPLES/MODEMS/HAYES.INI SCRIPT/DEMOS/HELLO.VRX:SCRIPT/DEMOS/HELLO.VRX \
     OPTIONS/STANDARD.VOK:OPTIONS/STANDARD.VOK FIRST.DOC:"$work/setup/FIRST.DOC" \
-    TARNWIN.DLL:"$work/setup/TARNWIN.DLL"; do
+    TARNWIN.DLL:"$work/setup/TARNWIN.DLL" UNINSTAL.EXE:"$work/setup/vok-setup.exe"; do
     same_file "$dest/${pair%%:*}" "${pair#*:}"
   done
 }
@@ -275,3 +278,41 @@ long_dest() {  # N
 
 not_in_settings=" cannot be written into VOK's settings file: this system's code page lacks some of its characters. Please choose a folder below the destination path, or a path without them!"
 not_absolute=" is not a complete path - please give a drive and directory (C:\\VOK) or a network share (\\\\server\\share\\VOK)!"
+
+# --- unattended runs and what they leave (unattended_e2e.sh, uninstall_e2e.sh)
+
+log="$work/setup.log"
+
+# The program with both logs and a command line.
+start_with() {  # arguments (one string)
+  start_args=(env "VOK_UI_LOG=$(winpath "$ui_log")" start-logged-with "$(exe)" - "$(winpath "$trace_log")" "$1")
+}
+
+# Installs with /VERYSILENT and the given further options; the exit code
+# must be $1. `run_env` holds uidriver env steps for the program.
+run_env=()
+very_silent() {  # exit-code options...
+  local code="$1"
+  shift
+  start_with "/VERYSILENT /LOG=\"$(winpath "$log")\" $*"
+  install_run "${first_run[@]}" "${run_env[@]}" "${start_args[@]}" wait-exit "$code"
+  sed -i 's/\r$//' "$log"
+}
+
+log_has() {  # text
+  grep -qF -- "$1" "$log" || fail "the log lacks \"$1\": $(tail -n 5 "$log")"
+}
+
+# Every file's bytes and every directory below $1: a rollback (or an
+# uninstall) must give back exactly this.
+snapshot() {
+  (cd "$1" && find . -mindepth 1 -printf '%y %P\n' | LC_ALL=C sort && find . -type f -exec sha256sum {} + | LC_ALL=C sort -k 2)
+}
+
+# The Start-menu folder the installation makes, as a Unix path.
+program_folder() {
+  local programs
+  programs="$("$run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Programs \
+    </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^ *Programs *REG_[A-Z_]* *//p')"
+  printf '%s/VOK for Windows NT' "$("$run" winepath -u "$programs" </dev/null 2>/dev/null | tr -d '\r')"
+}

@@ -187,7 +187,8 @@ case "$case_name" in
   damaged_member)
     # The fifteenth member's data is spoiled: the fourteen before it stay,
     # the damaged one's new file is removed again, the one after it is not
-    # extracted, no copies, no clean-up. The box names the member and the
+    # extracted, no copies, no clean-up; the uninstaller can remove the
+    # half-installed product. The box names the member and the
     # engine's own reason; the status line keeps the member.
     distribution --damage SAMPLES/WELCOME.TXT
     d="$(winpath "$dest")"
@@ -214,6 +215,8 @@ SCRIPT/DEMOS/
 SCRIPT/DEMOS/HELLO.VRX
 SCRIPT/SENDFAX.VRX
 SCRIPT/VOKEVENT.VRX
+UNINSTAL.DAT
+UNINSTAL.EXE
 UPLOAD/
 UPLOAD/KEEPDIR.TMP
 VOK.EXE

@@ -15,42 +15,7 @@ mkdir -p "$work"
 source "$(dirname "$0")/e2e_common.sh"
 source "$(dirname "$0")/install_common.sh"
 
-log="$work/setup.log"
 aborted="Installation aborted - VOK wasn't installed successfully!"
-
-# The program with both logs and a command line.
-start_with() {  # arguments (one string)
-  start_args=(env "VOK_UI_LOG=$(winpath "$ui_log")" start-logged-with "$(exe)" - "$(winpath "$trace_log")" "$1")
-}
-
-# Installs with /VERYSILENT and the given further options; the exit code
-# must be $1. `run_env` holds uidriver env steps for the program.
-run_env=()
-very_silent() {  # exit-code options...
-  local code="$1"
-  shift
-  start_with "/VERYSILENT /LOG=\"$(winpath "$log")\" $*"
-  install_run "${first_run[@]}" "${run_env[@]}" "${start_args[@]}" wait-exit "$code"
-  sed -i 's/\r$//' "$log"
-}
-
-log_has() {  # text
-  grep -qF -- "$1" "$log" || fail "the log lacks \"$1\": $(tail -n 5 "$log")"
-}
-
-# Every file's bytes and every directory below $1: a rollback must give
-# back exactly this.
-snapshot() {
-  (cd "$1" && find . -mindepth 1 -printf '%y %P\n' | LC_ALL=C sort && find . -type f -exec sha256sum {} + | LC_ALL=C sort -k 2)
-}
-
-# The Start-menu folder the installation makes, as a Unix path.
-program_folder() {
-  local programs
-  programs="$("$run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Programs \
-    </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^ *Programs *REG_[A-Z_]* *//p')"
-  printf '%s/VOK for Windows NT' "$("$run" winepath -u "$programs" </dev/null 2>/dev/null | tr -d '\r')"
-}
 
 # Each line of the log is "YYYY-MM-DD HH:MM:SS  event".
 expect_log_well_formed() {

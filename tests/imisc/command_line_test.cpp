@@ -31,7 +31,8 @@ std::string describe(const CommandLine& line) {
       << line.carry_options << line.carry_scripts << line.carry_phonebook << ", overwrite "
       << line.overwrite_options << ", suppress " << line.suppress_message_boxes << ", log " << line.log_given
       << " '" << line.log_file << "', nodocs " << line.no_docs << ", nocancel " << line.no_cancel << ", help "
-      << line.help;
+      << line.help << ", uninstall " << line.uninstall << " '" << line.uninstall_dir << "', cleanup '"
+      << line.cleanup_dir << "' parent " << line.parent_process;
   return out.str();
 }
 
@@ -169,6 +170,54 @@ TEST(ParseCommandLine, AcceptedLinesGiveTheirFields) {
        }},
   };
   for (const AcceptedLine& c : cases) expect_accepted(c);
+}
+
+// An uninstall needs no destination, with or without the installation's
+// path; the uninstaller's last step gets its installation and process.
+TEST(ParseCommandLine, UninstallLinesGiveTheirFields) {
+  const AcceptedLine cases[] = {
+      {{{"/UNINSTALL"}}, [](CommandLine& e) { e.uninstall = true; }},
+      {{{"/VERYSILENT"}, {"/uninstall"}},
+       [](CommandLine& e) {
+         e.mode = RunMode::very_silent;
+         e.uninstall = true;
+       }},
+      {{{"-Uninstall=C:\\Program Files\\VOK"}, {"/SILENT"}},
+       [](CommandLine& e) {
+         e.mode = RunMode::silent;
+         e.uninstall = true;
+         e.uninstall_dir = "C:\\Program Files\\VOK";
+       }},
+      // The program's own name gives a bare /UNINSTALL first: a later one names another.
+      {{{"/UNINSTALL"}, {"/UNINSTALL=D:\\VOK"}},
+       [](CommandLine& e) {
+         e.uninstall = true;
+         e.uninstall_dir = "D:\\VOK";
+       }},
+      {{{"/CLEANUP=C:\\VOK"}, {"/PARENT=4294967295"}, {"/LOG=C:\\u.log"}},
+       [](CommandLine& e) {
+         e.cleanup_dir = "C:\\VOK";
+         e.parent_process = 4294967295u;
+         e.log_given = true;
+         e.log_file = "C:\\u.log";
+       }},
+  };
+  for (const AcceptedLine& c : cases) expect_accepted(c);
+
+  struct Refused {
+    Arguments arguments;
+    CommandLineError error;
+  } refused[] = {
+      {{{"/UNINSTALL="}}, CommandLineError::missing_value},
+      {{{"/CLEANUP"}}, CommandLineError::missing_value},
+      {{{"/PARENT=12a"}}, CommandLineError::bad_value},
+      {{{"/PARENT=-1"}}, CommandLineError::bad_value},
+      {{{"/PARENT=4294967296"}}, CommandLineError::bad_value},
+  };
+  for (const Refused& c : refused) {
+    CommandLine line;
+    EXPECT_EQ(parse_command_line(c.arguments, line).error, c.error) << describe(c.arguments);
+  }
 }
 
 TEST(ParseCommandLine, ALaterRepeatReplacesTheEarlierValue) {
@@ -353,7 +402,7 @@ TEST(CommandLineUsage, ListsEveryOptionAndExitCodeWithinEightyColumns) {
   for (const char* option :
        {"/SILENT", "/VERYSILENT", "/DIR=\"path\"", "/EXISTING=\"path\"", "/CARRY=options,scripts,phonebook",
         "/NOCARRY", "/OVERWRITEOPTIONS=yes|no", "/SUPPRESSMSGBOXES", "/LOG", "/LOG=\"file\"", "/NODOCS",
-        "/NOCANCEL", "/HELP", "/?", "VOK Setup Log YYYY-MM-DD #NNN.txt"}) {
+        "/NOCANCEL", "/HELP", "/?", "/UNINSTALL", "/UNINSTALL=\"path\"", "VOK Setup Log YYYY-MM-DD #NNN.txt"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   for (char code = '0'; code <= '6'; ++code) {
