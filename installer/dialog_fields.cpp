@@ -113,12 +113,8 @@ bool differ(const PathText& a, const PathText& b) {
   return a[0] != '\0' && b[0] != '\0' && !equal_nocase(a.data(), b.data());
 }
 
-// A catalogue text naming a path: the path in the boxes' code page.
 std::string path_message(MessageId id, const char* path) {
-  const std::string shown = sys::system_text_to_cp850(path);
-  std::array<char, 512 + 3 * path_capacity> text{};
-  std::snprintf(text.data(), text.size(), message_text(id), shown.c_str());
-  return text.data();
+  return catalogue_format(id, std::string(path));
 }
 
 }  // namespace

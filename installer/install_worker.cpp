@@ -129,16 +129,6 @@ void show_failure(const std::string& cause) {
   report_message(MessageKind::error, text.c_str());
 }
 
-// A catalogue text formatted with texts of the system's code page.
-template <typename... Texts>
-std::string catalogue_format(MessageId id, const Texts&... texts) {
-  const char* format = message_text(id);
-  const int length = std::snprintf(nullptr, 0, format, sys::system_text_to_cp850(texts).c_str()...);
-  std::string out(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  std::snprintf(out.data(), out.size() + 1, format, sys::system_text_to_cp850(texts).c_str()...);
-  return out;
-}
-
 // The listing run: fills member_table. An argument that does not fit is a
 // failed run (the archive name is one of three short constants).
 int list_archive() {

@@ -10,8 +10,11 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
+#include <string>
 
 #include "platform/os_layer.h"
+#include "platform/sys_system_text.h"
 
 enum MessageId : int {
   MSG_STATUS_DONE = 0,
@@ -78,6 +81,17 @@ extern const std::array<CatalogueEntry, message_count> message_table;
 
 // The entry's text in the run's language.
 [[nodiscard]] const char* message_text(MessageId id);
+
+// The entry's text formatted with `texts` (printf %s arguments in order),
+// each given in the system's code page and converted to the boxes'.
+template <typename... Texts>
+[[nodiscard]] std::string catalogue_format(MessageId id, const Texts&... texts) {
+  const char* format = message_text(id);
+  const int length = std::snprintf(nullptr, 0, format, sys::system_text_to_cp850(texts).c_str()...);
+  std::string out(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  std::snprintf(out.data(), out.size() + 1, format, sys::system_text_to_cp850(texts).c_str()...);
+  return out;
+}
 
 // A box owned by `owner` (0: none), made on the owner's thread whichever
 // thread asks: from another thread it is sent there as UM_MESSAGE_BOX, which

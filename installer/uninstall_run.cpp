@@ -45,16 +45,6 @@ std::string joined(const std::string& directory, const char* name) {
   return join_path(path, directory.c_str(), name) ? std::string(path.data()) : std::string();
 }
 
-// A catalogue text formatted with texts of the system's code page.
-template <typename... Texts>
-std::string catalogue_format(MessageId id, const Texts&... texts) {
-  const char* format = message_text(id);
-  const int length = std::snprintf(nullptr, 0, format, sys::system_text_to_cp850(texts).c_str()...);
-  std::string out(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  std::snprintf(out.data(), out.size() + 1, format, sys::system_text_to_cp850(texts).c_str()...);
-  return out;
-}
-
 // The installation to remove: /UNINSTALL="path", else the program's own
 // directory when it holds a record, else the registered one.
 std::string find_installation(const CommandLine& command, const char* module_path) {
