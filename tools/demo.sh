@@ -93,6 +93,13 @@ else
 fi
 menu="$(find "$drive_c/users" -maxdepth 8 -path '*Start Menu/Programs/VOK*' 2>/dev/null | head -n 20)"
 [ -n "$menu" ] && printf 'Start menu:\n%s\n' "$menu"
+# The entry in the system's list of installed programs, and how to remove it.
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VOK'
+if entry="$("$run" reg query "$uninstall_key" </dev/null 2>/dev/null | tr -d '\r' | grep REG_)"; then
+  echo "installed programs ($uninstall_key):"
+  printf '%s\n' "$entry"
+  echo "  remove it with: $build/wine-run.sh 'C:\VOK\UNINSTAL.EXE'"
+fi
 if [ -d "$shots" ] && ls "$shots"/*.png >/dev/null 2>&1; then
   echo "screenshots:"
   ls -1 "$shots"/*.png | sed 's/^/  /'

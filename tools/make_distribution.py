@@ -17,7 +17,10 @@ subfolders (SAMPLES/...) and in the destination itself (VOK.EXE, LOGO.BMP).
 --damage MEMBER          spoils that member's compressed data (its CRC then
                          fails): the members before it extract, it does not.
 --extra NAME=TEXT        one more member, stored after the sample tree.
---setup-exe FILE         copies the setup program into OUTDIR too.
+--setup-exe FILE         copies the setup program into OUTDIR too, without its
+                         debugging information when the MinGW strip program is
+                         there (the build keeps it; a distribution ships without:
+                         the installation copies the program as UNINSTAL.EXE).
 
 Output is deterministic: fixed member times, fixed generated contents.
 """
@@ -26,6 +29,7 @@ import os
 import random
 import shutil
 import struct
+import subprocess
 import sys
 import zipfile
 
@@ -290,7 +294,11 @@ def main():
         with open(os.path.join(args.outdir, name), "wb") as f:
             f.write(make_ico(draw))
     if args.setup_exe:
-        shutil.copyfile(args.setup_exe, os.path.join(args.outdir, "vok-setup.exe"))
+        target = os.path.join(args.outdir, "vok-setup.exe")
+        shutil.copyfile(args.setup_exe, target)
+        strip = shutil.which("x86_64-w64-mingw32-strip")
+        if strip:
+            subprocess.run([strip, "--strip-debug", target], check=True)
     total = sum(len(data) for _, data in members)
     print("%s: %d members, %d bytes of data, %d bytes archived"
           % (archive, len(members), total, os.path.getsize(archive)))
