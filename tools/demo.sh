@@ -56,11 +56,13 @@ else
   (
     for name in 1-before 2-during 3-after; do
       for _ in $(seq 1 600); do [ -e "$work/$name.ready" ] && break; sleep 0.05; done
-      # During: once about half of the members are there.
+      # During: once about half of the members are there, at once (the
+      # whole installation takes well under a second).
       if [ $name = 2-during ]; then
-        for _ in $(seq 1 600); do [ -e "$prefix/drive_c/VOK/FILE0120.DAT" ] && break; sleep 0.02; done
+        for _ in $(seq 1 3000); do [ -e "$prefix/drive_c/VOK/FILE0120.DAT" ] && break; sleep 0.005; done
+      else
+        sleep 0.5  # Wine paints the fields it was just told about a moment later
       fi
-      sleep 0.5  # Wine paints the fields it was just told about a moment later
       import -window root -display "$display" "$work/root.png" >/dev/null 2>&1 &&
         convert "$work/root.png" -trim +repage "$shots/$name.png"
       : >"$work/$name.done"
