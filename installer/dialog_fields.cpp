@@ -126,7 +126,8 @@ void probe_earlier_installation(const char* existing_path) {
                      join_path(options_file, existing_path, "OPTIONS\\STANDARD.VPA") &&
                      join_path(path_file, existing_path, "OPTIONS\\VOKPATH.DAT");
   if (named && (file_exists(options_file) || file_exists(path_file))) {
-    static_cast<void>(read_path_settings(options_file.data(), path_file.data()));
+    static_cast<void>(read_path_settings(earlier_installation, install_settings.existing_path.data(),
+                                         options_file.data(), path_file.data()));
     screen_earlier_source(earlier_installation.earlier_options_dir, windows_directory());
     screen_earlier_source(earlier_installation.earlier_script_dir, windows_directory());
   } else {

@@ -356,7 +356,7 @@ bool complete_installation(const WorkerSettings& frozen) {
   if (stopped_between_steps()) return false;
   create_program_folder(settings.destination_path.data());
   if (stopped_between_steps()) return false;
-  handle_old_files(settings.destination_path.data(), static_cast<int>(OldFilesMode::delete_obsolete));
+  handle_old_files(settings.destination_path.data(), OldFilesMode::delete_obsolete);
   return true;
 }
 
@@ -443,6 +443,12 @@ void install_worker(void* argument) {
 }
 
 }  // namespace
+
+int progress_percent(std::uint64_t done, std::uint64_t total) {
+  if (total == 0) return -1;
+  if (done >= total) return progress_complete;
+  return static_cast<int>(done * progress_complete / total);
+}
 
 int run_installation(const WorkerSettings& frozen) {
   install_engine_questions();

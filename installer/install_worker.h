@@ -5,6 +5,8 @@
 // UM_INSTALL_FINISHED to the dialog.
 #pragma once
 
+#include <cstdint>
+
 #include "installer/imisc/install_settings.h"
 #include "installer/imisc/path_settings.h"
 #include "platform/os_layer.h"
@@ -29,3 +31,8 @@ int start_install_worker(const WorkerSettings& frozen);
 // The same installation on the calling thread (a run without windows).
 // Returns the exit code (exit_codes.h), also left in `exit_code`.
 int run_installation(const WorkerSettings& frozen);
+
+// The progress bar's position after `done` of `total` bytes: 0 to 100,
+// rounded down, in 64 bits. -1 when `total` is 0 (nothing to show until the
+// installation completes).
+[[nodiscard]] int progress_percent(std::uint64_t done, std::uint64_t total);

@@ -164,7 +164,7 @@ void install(OsWindow dialog) {
   read_dialog_fields(dialog);
   if (validate_fields(dialog) == 0) return;
   if (check_target_paths(dialog, install_settings) == 0) return;
-  handle_old_files(install_settings.destination_path.data(), static_cast<int>(OldFilesMode::rename_options));
+  handle_old_files(install_settings.destination_path.data(), OldFilesMode::rename_options);
   OsWindow install_button = os_SubWin(dialog, ID_INSTALL);
   os_EnableWindow(install_button, 0);
   os_SetFocus(os_SubWin(dialog, ID_DESTINATION_PATH));

@@ -153,7 +153,7 @@ int run_unattended(const CommandLine& command) {
     return static_cast<int>(ExitCode::refused);
   }
   install_journal().keep_copies_in(staging.c_str());
-  handle_old_files(destination, static_cast<int>(OldFilesMode::rename_options));
+  handle_old_files(destination, OldFilesMode::rename_options);
 
   if (command.mode == RunMode::very_silent) {
     set_install_reporter(&quiet_reporter());

@@ -3,7 +3,6 @@
 
 #include "installer/imisc/file_maintenance.h"
 #include "installer/imisc/install_journal.h"
-#include "installer/imisc/member_target.h"
 #include "installer/setup_names.h"
 
 namespace {
@@ -14,6 +13,10 @@ void copy_into(const char* source, const char* directory, const char* name) {
 }
 
 }  // namespace
+
+bool version_needs_renames(const char* version) {
+  return compare_nocase(version, "2.90", static_cast<std::size_t>(-1)) < 0;
+}
 
 void carry_over_earlier_data(const InstallSettings& settings, const EarlierInstallation& earlier,
                              const CarryOverChoice& choice) {

@@ -19,6 +19,11 @@ struct CarryOverChoice {
   bool phonebook = false;  // copy DIALDIR of the earlier installation directory
 };
 
+// Whether an earlier installation of version `version` has old-style option
+// file names that the carry-over renames: the whole text compared with
+// "2.90", case ignored; an empty version counts as below.
+[[nodiscard]] bool version_needs_renames(const char* version);
+
 // Options, scripts and phone book, in that order.
 void carry_over_earlier_data(const InstallSettings& settings, const EarlierInstallation& earlier,
                              const CarryOverChoice& choice);

@@ -119,17 +119,17 @@ int copy_tree(const char* source_dir, const char* target_dir, bool rename) {
   return 1;
 }
 
-void handle_old_files(const char* directory, int mode) {
+void handle_old_files(const char* directory, OldFilesMode mode) {
   PathText old_path;
   PathText new_path;
-  if (mode == static_cast<int>(OldFilesMode::rename_options)) {
+  if (mode == OldFilesMode::rename_options) {
     const UsersFileCopies users_files;  // the user's settings under their new names
     for (const OptionFileRename& pair : option_file_renames) {
       if (join_path(old_path, directory, pair.old_name) && join_path(new_path, directory, pair.new_name)) {
         copy_file(old_path.data(), new_path.data(), false);
       }
     }
-  } else if (mode == static_cast<int>(OldFilesMode::delete_obsolete)) {
+  } else if (mode == OldFilesMode::delete_obsolete) {
     imisc_show_status(StatusMessage::cleanup);
     for (const char* entry : obsolete_files) {
       const bool is_directory_entry = entry[0] == '!';

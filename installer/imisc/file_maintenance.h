@@ -92,5 +92,5 @@ enum class OldFilesMode : int {
   delete_obsolete = 1,  // delete `obsolete_files` (status line: cleanup)
 };
 
-// Any other mode does nothing.
-void handle_old_files(const char* directory, int mode);
+// A value outside the two does nothing.
+void handle_old_files(const char* directory, OldFilesMode mode);

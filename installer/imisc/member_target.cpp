@@ -269,13 +269,3 @@ void create_member_directory(const char* directory) {
   }
   make(partial.data());
 }
-
-int progress_percent(std::uint64_t done, std::uint64_t total) {
-  if (total == 0) return -1;
-  if (done >= total) return 100;
-  return static_cast<int>(done * 100 / total);
-}
-
-bool version_needs_renames(const char* version) {
-  return compare_nocase(version, "2.90", static_cast<std::size_t>(-1)) < 0;
-}

@@ -133,13 +133,3 @@ struct MemberPlan {
 // it makes. Components that exist or cannot be made are passed over; the
 // engine's run then reports a directory it cannot use.
 void create_member_directory(const char* directory);
-
-// The progress bar's position after `done` of `total` bytes: 0 to 100,
-// rounded down, in 64 bits. -1 when `total` is 0 (nothing to show until the
-// installation completes).
-[[nodiscard]] int progress_percent(std::uint64_t done, std::uint64_t total);
-
-// Whether an earlier installation of version `version` has old-style option
-// file names that the carry-over renames: the whole text compared with
-// "2.90", case ignored; an empty version counts as below.
-[[nodiscard]] bool version_needs_renames(const char* version);

@@ -320,11 +320,3 @@ bool settings_folder_fits(const InstallSettings& settings, const PathText& folde
   return sys::system_text_to_product(make_relative(settings.destination_path.data(), folder.data()), product);
 }
 
-int read_path_settings(const char* options_file, const char* path_file) {
-  return read_path_settings(earlier_installation, install_settings.existing_path.data(), options_file,
-                            path_file);
-}
-
-void rewrite_path_settings(const char* name) {
-  rewrite_path_settings(install_settings, name);
-}

@@ -72,10 +72,6 @@ void rewrite_path_settings(const InstallSettings& settings, const char* name);
 // Letter case is ignored.
 [[nodiscard]] const char* make_relative(const char* base, const char* path);
 
-// The same over the program's records: the dialog's and the worker's calls.
-// Reads install_settings.existing_path and fills earlier_installation.
-int read_path_settings(const char* options_file, const char* path_file);
-void rewrite_path_settings(const char* name);
 
 // Version texts compared by their first four characters, ignoring case.
 [[nodiscard]] int compare_version(const char* version, const char* other);

@@ -116,3 +116,13 @@ TEST_F(SetupDirectory, CopiesTheDocumentsAndLibrariesThatExist) {
 }
 
 }  // namespace
+
+TEST(VersionNeedsRenames, WholeTextBelow290CaseIgnored) {
+  struct Case {
+    const char* version;
+    bool expected;
+  } cases[] = {{"2.89", true},   {"", true},      {"2.90", false},
+               {"3.00", false},  {"10.00", true},  // textual: "1" sorts before "2"
+               {"2.90b", false}, {"2.9", true},   {"2.5b", true}};
+  for (const Case& c : cases) EXPECT_EQ(version_needs_renames(c.version), c.expected) << c.version;
+}

@@ -240,7 +240,7 @@ TEST(HandleOldFiles, DeletesObsoleteFilesAndTheEmptiedSampleFolder) {
     TempTree tree;
     write_installation(tree, c.extra_sample);
     HookRecorder hooks;
-    handle_old_files(tree.root().c_str(), 1);
+    handle_old_files(tree.root().c_str(), OldFilesMode::delete_obsolete);
     EXPECT_EQ(tree.listing(), c.expected) << "extra sample " << c.extra_sample;
     EXPECT_EQ(hooks.statuses(), std::vector<StatusMessage>{StatusMessage::cleanup});
   }
@@ -250,7 +250,7 @@ TEST(HandleOldFiles, CleanupLeavesReadOnlyFilesAndCarriesOn) {
   TempTree tree;
   write_installation(tree, false);
   ASSERT_TRUE(sys::set_read_only(tree.at("proto_b.dll").c_str(), true));
-  handle_old_files(tree.root().c_str(), 1);
+  handle_old_files(tree.root().c_str(), OldFilesMode::delete_obsolete);
   EXPECT_TRUE(tree.exists("proto_b.dll"));
   EXPECT_FALSE(tree.exists("proto_k.dll"));
   EXPECT_FALSE(tree.exists("download\\keepdir.tmp"));
@@ -262,7 +262,7 @@ TEST(HandleOldFiles, RenamePassCopiesOldOptionFilesToTheirNewNames) {
   tree.write("options\\vok.key", "key\n");
   tree.write("options\\standard.vky", "older key\n");
   tree.write("script\\vokevent.cmd", "event\n");
-  handle_old_files(tree.root().c_str(), 0);
+  handle_old_files(tree.root().c_str(), OldFilesMode::rename_options);
   EXPECT_EQ(tree.listing(),
             (Listing{"options\\", "options\\standard.vky", "options\\standard.vpa", "options\\vok.key",
                      "options\\vokpath.dat", "script\\", "script\\vokevent.cmd", "script\\vokevent.vrx"}));
@@ -272,9 +272,11 @@ TEST(HandleOldFiles, RenamePassCopiesOldOptionFilesToTheirNewNames) {
 
 TEST(HandleOldFiles, ChangesNothingWithoutOldFilesOrForOtherModes) {
   struct Case {
-    int mode;
+    OldFilesMode mode;
     bool old_files;
-  } cases[] = {{0, false}, {2, true}, {-1, true}};
+  } cases[] = {{OldFilesMode::rename_options, false},
+               {static_cast<OldFilesMode>(2), true},
+               {static_cast<OldFilesMode>(-1), true}};
   for (const Case& c : cases) {
     TempTree tree;
     tree.write("options\\standard.vpa", "new\n");
@@ -284,9 +286,9 @@ TEST(HandleOldFiles, ChangesNothingWithoutOldFilesOrForOtherModes) {
     const std::string options_before = tree.read("options\\standard.vpa");
     HookRecorder hooks;
     handle_old_files(tree.root().c_str(), c.mode);
-    EXPECT_EQ(tree.listing(), before) << "mode " << c.mode;
-    EXPECT_EQ(tree.read("options\\standard.vpa"), options_before) << "mode " << c.mode;
-    EXPECT_TRUE(hooks.statuses().empty()) << "mode " << c.mode;
+    EXPECT_EQ(tree.listing(), before) << "mode " << static_cast<int>(c.mode);
+    EXPECT_EQ(tree.read("options\\standard.vpa"), options_before) << "mode " << static_cast<int>(c.mode);
+    EXPECT_TRUE(hooks.statuses().empty()) << "mode " << static_cast<int>(c.mode);
   }
 }
 

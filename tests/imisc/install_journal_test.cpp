@@ -71,7 +71,7 @@ TEST_F(JournalTest, RollbackPutsEveryChangeBack) {
   EXPECT_EQ(copy_file(tree.at("src\\NEW.TXT").c_str(), tree.at("dest\\LOG\\SUB\\NEW.TXT").c_str(), false), 1);
   EXPECT_EQ(copy_file(tree.at("src\\VOK.EXE").c_str(), tree.at("dest\\VOK.EXE").c_str(), false), 1);
   EXPECT_EQ(copy_file(tree.at("src\\VOK2.EXE").c_str(), tree.at("dest\\VOK.EXE").c_str(), false), 1);
-  handle_old_files(tree.at("dest").c_str(), static_cast<int>(OldFilesMode::delete_obsolete));
+  handle_old_files(tree.at("dest").c_str(), OldFilesMode::delete_obsolete);
   EXPECT_EQ(tree.read("dest\\VOK.EXE"), "version 3\n");
   EXPECT_FALSE(tree.exists("dest\\lnkmodem.hlp"));
   EXPECT_FALSE(tree.exists("dest\\script\\scrdemos\\misc"));

@@ -298,33 +298,6 @@ TEST(LiesInsideFolder, ComparesResolvedPathsAtADirectoryBoundary) {
     EXPECT_EQ(lies_inside_folder(c.path, c.folder), c.expected) << c.path << " in " << c.folder;
 }
 
-TEST(ProgressPercent, SixtyFourBitsRoundedDownAndNothingForAnEmptyTotal) {
-  struct Case {
-    std::uint64_t done, total;
-    int expected;
-  } cases[] = {
-      {0, 1000, 0},
-      {999, 1000, 99},
-      {1000, 1000, 100},
-      {0, 0, -1},
-      {50'000'000, 100'000'000, 50},  // a 32-bit product would wrap here
-      {4'000'000'000, 4'294'967'295, 93},
-      {600'000'000'000, 1'000'000'000'000, 60},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(progress_percent(c.done, c.total), c.expected) << c.done << " of " << c.total;
-}
-
-TEST(VersionNeedsRenames, WholeTextBelow290CaseIgnored) {
-  struct Case {
-    const char* version;
-    bool expected;
-  } cases[] = {{"2.89", true},   {"", true},      {"2.90", false},
-               {"3.00", false},  {"10.00", true},  // textual: "1" sorts before "2"
-               {"2.90b", false}, {"2.9", true},   {"2.5b", true}};
-  for (const Case& c : cases) EXPECT_EQ(version_needs_renames(c.version), c.expected) << c.version;
-}
-
 TEST(EngineArguments, TenPointersOverOneBlockOfTextsSizedToThemselves) {
   EngineArguments a;
   ASSERT_TRUE(a.set({"unpak", "-qq", "-j", "INSTALL.FIL", "a[[]1].txt", "-d", "C:\\VOK"}));
