@@ -10,6 +10,7 @@
 #include "engine/methods/explode.h"
 #include "support/legacy_encoders.h"
 #include "support/legacy_harness.h"
+#include "support/random_bytes.h"
 
 namespace {
 
@@ -269,14 +270,7 @@ TEST(Explode, DistanceLookupWidthAt200000Bytes) {
   }
 }
 
-Bytes random_bytes(std::size_t n, std::uint32_t seed) {
-  Bytes b(n);
-  for (auto& x : b) {
-    seed = seed * 1664525u + 1013904223u;
-    x = static_cast<std::uint8_t>(seed >> 24);
-  }
-  return b;
-}
+using test_data::random_bytes;
 
 TEST(Explode, RoundTripsOfAllFourVariants) {
   struct Input {

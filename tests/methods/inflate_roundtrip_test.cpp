@@ -8,6 +8,7 @@
 
 #include "methods/inflate_harness.h"
 #include "support/corpus.h"
+#include "support/random_bytes.h"
 
 #if VOK_HAVE_ZLIB
 #include <zlib.h>
@@ -49,13 +50,7 @@ Bytes make_text(std::size_t n, std::uint32_t seed) {
   return out;
 }
 Bytes make_random(std::size_t n, std::uint32_t seed) {
-  Bytes out(n);
-  std::uint32_t x = seed;
-  for (auto& b : out) {
-    x = x * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>(x >> 24);
-  }
-  return out;
+  return test_data::random_bytes(n, seed);
 }
 
 TEST(InflateZlib, EveryLevelRoundTrips) {
@@ -113,23 +108,6 @@ long find_member_data(const Bytes& zip, const std::string& name, int occurrence)
   return -1;
 }
 
-// MEMBERS.tsv writes bytes that are not printable as \xHH and a backslash as two.
-std::string unescape(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\\') {
-      out += '\\';
-      ++i;
-    } else if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x') {
-      out += static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 TEST(InflateCorpus, EveryDeflatedMemberGivesItsAgreedBytes) {
   VOK_REQUIRE_CORPUS();
   int checked = 0;
@@ -138,7 +116,7 @@ TEST(InflateCorpus, EveryDeflatedMemberGivesItsAgreedBytes) {
     std::ifstream f(corpus::dir() + "/" + m.file, std::ios::binary);
     const Bytes zip((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     // "-" stands for an empty name (streamed members) as well as for the name "-".
-    long start = find_member_data(zip, unescape(m.name), 0);
+    long start = find_member_data(zip, corpus::unescape_name(m.name), 0);
     if (start < 0 && m.name == "-") start = find_member_data(zip, std::string(), 0);
     ASSERT_GE(start, 0) << m.file << ": " << m.name;
     Runner r;

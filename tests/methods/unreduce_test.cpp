@@ -11,6 +11,7 @@
 #include "engine/methods/unreduce.h"
 #include "support/legacy_encoders.h"
 #include "support/legacy_harness.h"
+#include "support/random_bytes.h"
 
 namespace {
 
@@ -203,14 +204,7 @@ TEST(Unreduce, OutputStopsAfterTheRunThatPassesTheSize) {
   EXPECT_EQ(r.output, Bytes(386, 'a'));
 }
 
-Bytes random_bytes(std::size_t n, std::uint32_t seed) {
-  Bytes b(n);
-  for (auto& x : b) {
-    seed = seed * 1664525u + 1013904223u;
-    x = static_cast<std::uint8_t>(seed >> 24);
-  }
-  return b;
-}
+using test_data::random_bytes;
 
 // Window edges: 16384 bytes exactly, one more, and long inputs whose runs
 // cross the window's wrap; all four factors, with and without follower sets.

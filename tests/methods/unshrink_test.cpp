@@ -11,6 +11,7 @@
 #include "support/corpus.h"
 #include "support/legacy_encoders.h"
 #include "support/legacy_harness.h"
+#include "support/random_bytes.h"
 
 namespace {
 
@@ -145,14 +146,7 @@ TEST(Unshrink, TestModeChecksumsWithoutWriting) {
   EXPECT_EQ(r.crc, ~crc32_update(0xFFFFFFFFu, input.data(), input.size()));
 }
 
-Bytes random_bytes(std::size_t n, std::uint32_t seed) {
-  Bytes b(n);
-  for (auto& x : b) {
-    seed = seed * 1664525u + 1013904223u;
-    x = static_cast<std::uint8_t>(seed >> 24);
-  }
-  return b;
-}
+using test_data::random_bytes;
 
 // The encoder reaches every table rule; each fixture names the rules it must
 // exercise (and those it must not), so a fixture that drifts is noticed.

@@ -30,6 +30,10 @@ std::string dir();
 // All rows of MEMBERS.tsv; empty when the corpus is absent.
 std::vector<Member> members();
 
+// A name as MEMBERS.tsv writes it back to its bytes: a byte that is not
+// printable is written \xHH, a backslash as two.
+std::string unescape_name(const std::string& s);
+
 // SHA-256 of a byte string, as 64 lower-case hex digits.
 std::string sha256_hex(const void* data, std::size_t size);
 
