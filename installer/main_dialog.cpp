@@ -85,7 +85,7 @@ void read_home_path() {
   int size = home_path_size;
   PathText& existing = install_settings.existing_path;
   existing[0] = '\0';
-  if (os_IniMgr(2, 0, profile_application, profile_home_path, value.data(), &size) == 0) return;
+  if (os_IniMgr(OS_INI_READ, OS_PROFILE_USER, profile_application, profile_home_path, value.data(), &size) == 0) return;
   if (!copy_text(existing, value.data())) return;
   for (char& c : existing) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }

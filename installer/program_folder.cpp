@@ -31,7 +31,6 @@ namespace {
 constexpr char shell_folders_key[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr char programs_value[] = "Programs";
 constexpr char shortcut_extension[] = ".LNK";
-constexpr int platform_windows_nt = 4;  // os_QuerySysValue(1)
 constexpr int path_size_int = static_cast<int>(path_capacity);
 
 // The registry's Programs folder when it is usable, else the shell's own.
@@ -73,7 +72,7 @@ void make_shortcut(const ShortcutRow& row, const char* destination, const char* 
 }  // namespace
 
 bool program_folder_display_name(PathText& out) {
-  return program_folder_name(out, message_text(TEXT_FOLDER_NAME), os_QuerySysValue(1) == platform_windows_nt) &&
+  return program_folder_name(out, message_text(TEXT_FOLDER_NAME), os_QuerySysValue(OS_SV_PLATFORM) == OS_PLATFORM_NT) &&
          os_Cp850ToAnsi(out.data(), out.data(), path_size_int) == OS_OK;
 }
 

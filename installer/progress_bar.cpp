@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int position_offset = 0;  // the position's place in the window's extra bytes
-constexpr int highlight_colour = 17;
 
 OsRect shrunk(OsRect r, int by) {
   return OsRect{r.left + by, r.bottom + by, r.right - by, r.top - by};
@@ -17,7 +16,7 @@ OsRect shrunk(OsRect r, int by) {
 std::intptr_t paint_progress_bar(OsWindow window) {
   OsRect rect{};
   os_QueryWinRect(window, &rect);
-  const auto colour = static_cast<std::uint32_t>(os_QuerySysValue(highlight_colour));
+  const auto colour = static_cast<std::uint32_t>(os_QuerySysValue(OS_SV_HIGHLIGHT_COLOUR));
   const ProgressGeometry g = progress_geometry(rect);
   const std::uint32_t position = os_QueryWindowULong(window, position_offset);
 

@@ -33,7 +33,6 @@ namespace {
 
 constexpr int module_path_size = 512;
 constexpr int window_pos_size = 28;
-constexpr int platform_nt = 4;
 constexpr int first_accepted_nt_version = 400;
 
 // Drive and directory of a program path, with the final backslash.
@@ -71,7 +70,7 @@ void install_file_helper_hooks() {
 }
 
 bool platform_refused() {
-  return os_QuerySysValue(1) == platform_nt && os_QuerySysValue(0) < first_accepted_nt_version;
+  return os_QuerySysValue(OS_SV_PLATFORM) == OS_PLATFORM_NT && os_QuerySysValue(OS_SV_VERSION) < first_accepted_nt_version;
 }
 
 // The usage, on standard output when there is one, and in a box unless the
@@ -223,5 +222,5 @@ int run_setup(const char* module_path, const std::vector<OsArgument>& raw_argume
 int has_saved_window_pos() {
   std::array<char, window_pos_size> value{};
   int size = window_pos_size;
-  return os_IniMgr(2, 0, profile_application, profile_window_pos, value.data(), &size);
+  return os_IniMgr(OS_INI_READ, OS_PROFILE_USER, profile_application, profile_window_pos, value.data(), &size);
 }

@@ -49,12 +49,6 @@ constexpr unsigned text_control_styles = OS_CTL_VISIBLE | OS_CTL_BORDER | OS_CTL
                                          OS_CTL_MULTILINE | OS_CTL_READONLY | OS_CTL_AUTOHSCROLL |
                                          OS_CTL_AUTOVSCROLL;
 
-// System values (os_QuerySysValue).
-constexpr int sys_caption_height = 7;
-constexpr int sys_sizing_frame = 10;
-constexpr int sys_screen_width = 11;
-constexpr int sys_screen_height = 12;
-
 // Reads up to `count` bytes; a short file leaves the rest as it was.
 void read_up_to(const sys::FileHandle& file, char* buffer, unsigned count) {
   unsigned done = 0;
@@ -122,9 +116,9 @@ void open_text_window(const char* text, const char* title) {
   if (text_windows_created == 0) add_window_class(text_window_class, text_window_procedure, 0, 0);
   ++text_windows_created;
 
-  const int screen_width = os_QuerySysValue(sys_screen_width);
-  const int screen_height = os_QuerySysValue(sys_screen_height);
-  const int step = os_QuerySysValue(sys_sizing_frame) + os_QuerySysValue(sys_caption_height);
+  const int screen_width = os_QuerySysValue(OS_SV_SCREEN_WIDTH);
+  const int screen_height = os_QuerySysValue(OS_SV_SCREEN_HEIGHT);
+  const int step = os_QuerySysValue(OS_SV_SIZING_BORDER) + os_QuerySysValue(OS_SV_CAPTION_HEIGHT);
   const int offset = step * text_windows_created;
   const int x = offset;
   const int y =

@@ -50,7 +50,7 @@ PathText earlier_directory(const CommandLine& command) {
   }
   std::array<char, home_path_size> value{};
   int size = home_path_size;
-  if (os_IniMgr(2, 0, profile_application, profile_home_path, value.data(), &size) == 0) return out;
+  if (os_IniMgr(OS_INI_READ, OS_PROFILE_USER, profile_application, profile_home_path, value.data(), &size) == 0) return out;
   if (!copy_text(out, value.data())) return out;
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (!holds_settings_file(out.data())) out[0] = '\0';

@@ -137,7 +137,7 @@ void report_outcome(const UninstallOutcome& outcome) {
 void remove_profile_entries(const std::string& installation) {
   std::array<char, home_path_size> value{};
   int size = home_path_size;
-  if (os_IniMgr(2, 0, profile_application, profile_home_path, value.data(), &size) == 0) return;
+  if (os_IniMgr(OS_INI_READ, OS_PROFILE_USER, profile_application, profile_home_path, value.data(), &size) == 0) return;
   if (!same_directory(value.data(), installation)) {
     install_log().line("profile: HomePath kept, it names %s", value.data());
     return;

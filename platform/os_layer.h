@@ -221,16 +221,26 @@ std::uint32_t os_QueryWindowULong(OsWindow window, int offset);
 void os_SetWindowULong(OsWindow window, int offset, std::uint32_t value);
 
 // --- profile, system values, directories, threads -------------------------
-// Operation 2, profile 0: reads `key` of `application` from the user
+// os_IniMgr's one operation and profile.
+inline constexpr int OS_INI_READ = 2;    // operation: read an entry
+inline constexpr int OS_PROFILE_USER = 0;  // profile: the user's
+// OS_INI_READ of OS_PROFILE_USER: reads `key` of `application` from the user
 // profile into buffer; *size is the buffer size in, the text's length out.
 // Returns nonzero when the entry exists.
 int os_IniMgr(int operation, int profile, const char* application, const char* key, char* buffer, int* size);
 // Removes `key` of `application` from the user profile; 1 on success (an
 // entry that is not there counts as removed).
 int os_ProfileDelete(const char* application, const char* key);
-// 0 version x 100; 1 platform (4 Windows NT, 1 Windows 95); 7 caption
-// height; 10 sizing border height; 11, 12 screen width, height; 17 the
-// highlight colour (0x00bbggrr). Unknown numbers give 0.
+// os_QuerySysValue's numbers. Unknown numbers give 0.
+inline constexpr int OS_SV_VERSION = 0;             // Windows version x 100
+inline constexpr int OS_SV_PLATFORM = 1;            // OS_PLATFORM_NT or OS_PLATFORM_WIN95
+inline constexpr int OS_SV_CAPTION_HEIGHT = 7;
+inline constexpr int OS_SV_SIZING_BORDER = 10;      // sizing border height
+inline constexpr int OS_SV_SCREEN_WIDTH = 11;
+inline constexpr int OS_SV_SCREEN_HEIGHT = 12;
+inline constexpr int OS_SV_HIGHLIGHT_COLOUR = 17;   // 0x00bbggrr
+inline constexpr int OS_PLATFORM_WIN95 = 1;
+inline constexpr int OS_PLATFORM_NT = 4;
 int os_QuerySysValue(int number);
 // Drive, colon, backslash, path. Returns the length, 0 on failure.
 int os_QueryCWD(char* buffer, int size);

@@ -158,19 +158,19 @@ int os_QuerySysValue(int number) {
   if (number >= 0 && number < sys_value_count && g_overridden[number]) return g_override_value[number];
 #endif
   switch (number) {
-    case 0:
+    case OS_SV_VERSION:
       return version_value();
-    case 1:
+    case OS_SV_PLATFORM:
       return platform_value();
-    case 7:
+    case OS_SV_CAPTION_HEIGHT:
       return GetSystemMetrics(SM_CYCAPTION);
-    case 10:
+    case OS_SV_SIZING_BORDER:
       return GetSystemMetrics(SM_CYSIZEFRAME);
-    case 11:
+    case OS_SV_SCREEN_WIDTH:
       return GetSystemMetrics(SM_CXSCREEN);
-    case 12:
+    case OS_SV_SCREEN_HEIGHT:
       return GetSystemMetrics(SM_CYSCREEN);
-    case 17:
+    case OS_SV_HIGHLIGHT_COLOUR:
       return static_cast<int>(GetSysColor(COLOR_HIGHLIGHT));
     default:
       return 0;

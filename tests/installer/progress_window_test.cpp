@@ -105,8 +105,8 @@ TEST_F(ProgressWindowTest, EachLanguageTemplateAndTheWorkersReports) {
     // Centred on the screen (layer coordinates: y counts upwards).
     OsWinPos place{};
     ASSERT_EQ(os_QueryWinPos(window, &place), 1);
-    EXPECT_LE(std::abs(place.x - (os_QuerySysValue(11) - place.width) / 2), 1);
-    EXPECT_LE(std::abs(place.y - (os_QuerySysValue(12) - place.height) / 2), 1);
+    EXPECT_LE(std::abs(place.x - (os_QuerySysValue(OS_SV_SCREEN_WIDTH) - place.width) / 2), 1);
+    EXPECT_LE(std::abs(place.y - (os_QuerySysValue(OS_SV_SCREEN_HEIGHT) - place.height) / 2), 1);
 
     // What the worker reads back after each call, before it finishes. A
     // status line is code page 850 and shows names with "&" as they are.

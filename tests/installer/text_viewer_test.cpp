@@ -104,9 +104,9 @@ TEST_F(TextViewer, SevenDocumentsSevenWindows) {
   ASSERT_EQ(text_windows_open, 7);
   ASSERT_EQ(text_windows_created, created_before + 7);
 
-  const int screen_width = os_QuerySysValue(11);
-  const int screen_height = os_QuerySysValue(12);
-  const int step = os_QuerySysValue(7) + os_QuerySysValue(10);
+  const int screen_width = os_QuerySysValue(OS_SV_SCREEN_WIDTH);
+  const int screen_height = os_QuerySysValue(OS_SV_SCREEN_HEIGHT);
+  const int step = os_QuerySysValue(OS_SV_CAPTION_HEIGHT) + os_QuerySysValue(OS_SV_SIZING_BORDER);
   ASSERT_GT(step, 0);
   OsObject first_font = nullptr;
   for (std::size_t i = 0; i < documents.size(); ++i) {
