@@ -84,59 +84,52 @@ log_has() {  # text
   grep -qF -- "$1" "$log" || fail "the log lacks \"$1\": $(tail -n 5 "$log")"
 }
 
-# An unattended installation into $dest, then the product, its settings
-# and its shortcuts checked.
-install_unattended_into() {
-  local d folder
+# An installation into $dest through the dialog (the steps given run after
+# the destination is typed), the documents opened from there in the viewer,
+# then the product, its settings and its shortcuts checked.
+install_through_dialog() {  # uidriver steps before "Install"
+  local d folder name
   d="$(winpath "$dest")"
   folder="$(program_folder)"
   rm -rf "$folder"
-  very_silent 0 "/DIR=\"$d\""
+  after_docs=(wait-window ShowTextWindow FIRST.DOC wait-windows 8)
+  for name in FIRST.DOC OVERVIEW.DOC ORDERING.DOC CARDS.DOC TROUBLE.DOC HISTORY.DOC TOOLKIT.DOC; do
+    after_docs+=(wait-window ShowTextWindow "$name" close-window)
+  done
+  install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" \
+    set-text 307 "$d" expect-text 310 "$d\\LOG" expect-text 312 "$d\\SCRIPT" "$@" \
+    click 1 wait-box expect-box-text "${all_done[0]}" reply OK \
+    wait-box expect-box-text "$read_docs" reply Yes "${after_docs[@]}" wait-exit 0
   expect_sample_product
+  expect_status_sequence en
   expect_paths_rewritten "$dest/OPTIONS/STANDARD.VPA" 'VPA3.06' 'DownloadPath="DOWNLOAD"' 'UploadPath="UPLOAD"' \
     'CapturePath="LOG"' 'ScriptPath="SCRIPT"' 'OptsPath="OPTIONS"'
   expect_shortcuts_into "$folder" "$d"
-  log_has "destination: $d"
-  log_has "outcome: exit code 0"
 }
 
 case "$case_name" in
   greek_destination)
     # Through the dialog: a script folder outside the destination that the
     # options file cannot hold is refused (the box shows the path in its
-    # own code page, so the Greek letters as "?"), nothing is written; the
-    # destination itself installs, and the viewer opens its documents.
+    # own code page, so the Greek letters as "?"), nothing is written; then
+    # the destination installs.
     distribution
     dest="$work/Ωμέγα/VOK"
     d="$(winpath "$dest")"
-    folder="$(program_folder)"
-    rm -rf "$folder"
-    after_docs=(wait-window ShowTextWindow FIRST.DOC wait-windows 8)
-    for name in FIRST.DOC OVERVIEW.DOC ORDERING.DOC CARDS.DOC TROUBLE.DOC HISTORY.DOC TOOLKIT.DOC; do
-      after_docs+=(wait-window ShowTextWindow "$name" close-window)
-    done
-    install_run "${first_run[@]}" "${start_logged[@]}" wait-dialog "VOK Install V3.062" \
-      set-text 307 "$d" expect-text 310 "$d\\LOG" expect-text 312 "$d\\SCRIPT" \
-      set-text 312 'C:\VOK\Ωμέγα' \
+    install_through_dialog set-text 312 'C:\VOK\Ωμέγα' \
       click 1 wait-box expect-box-title Information expect-box-text "C:\\VOK\\?????$not_in_settings" reply OK \
-      expect-focus 312 set-text 312 "$d\\SCRIPT" \
-      click 1 wait-box expect-box-text "${all_done[0]}" reply OK \
-      wait-box expect-box-text "$read_docs" reply Yes "${after_docs[@]}" wait-exit 0
+      expect-focus 312 set-text 312 "$d\\SCRIPT"
     [ ! -e "$drive_c/VOK/Ωμέγα" ] || fail "the refused script folder was made"
-    expect_sample_product
-    expect_status_sequence en
-    expect_paths_rewritten "$dest/OPTIONS/STANDARD.VPA" 'VPA3.06' 'ScriptPath="SCRIPT"' 'OptsPath="OPTIONS"'
-    expect_shortcuts_into "$folder" "$d"
     ;;
   cyrillic_destination)
     distribution
     dest="$work/Проекты/VOK"
-    install_unattended_into
+    install_through_dialog
     ;;
   cjk_destination)
     distribution
     dest="$work/データ/VOK"
-    install_unattended_into
+    install_through_dialog
     ;;
   cyrillic_start_menu)
     # The user's Start-menu folder below a Cyrillic name: the folder and its
@@ -159,16 +152,16 @@ case "$case_name" in
     expect_shortcuts_into "$menu/VOK for Windows NT" "$(winpath "$dest")"
     ;;
   greek_setup_folder)
-    # The setup program and its archive in a folder with Greek letters: the
-    # archive is found and the setup files beside it are copied.
+    # The setup program and its archive in a folder with Greek letters,
+    # started through the dialog: the archive is found there, and the
+    # documents beside it open in the viewer from that folder.
     distribution
     mkdir -p "$work/Εγκατάσταση"
     mv "$work/setup" "$work/Εγκατάσταση/setup"
     ln -s "Εγκατάσταση/setup" "$work/setup"  # install_common's checks read $work/setup
     exe() { winpath "$work/Εγκατάσταση/setup/vok-setup.exe"; }
-    very_silent 0 "/DIR=\"$(winpath "$dest")\""
-    expect_sample_product
-    log_has "archive INSTALL.FIL, language 0"
+    start_logged=(env "VOK_UI_LOG=$(winpath "$ui_log")" start-logged "$(exe)" - "$(winpath "$trace_log")")
+    install_through_dialog
     ;;
   cjk_earlier)
     # An earlier installation below a Japanese name, its settings in the
