@@ -36,7 +36,7 @@ case "$case_name" in
         : >"$work/done"
       ) &
       drive start-with "$probe" - "$language 1 wait" wait-dialog "$caption" expect-windows 1 \
-        expect-text 2 "$cancel" expect-enabled 2 1 expect-visible 2 1 expect-text 309 "$status" \
+        expect-text 2 "$cancel" expect-enabled 2 1 expect-visible 2 1 wait-text 309 "$status" \
         expect-bar 308 7 pause "$(winpath "$work/ready")" "$(winpath "$work/done")" \
         click 2 wait-exit 4
       wait

@@ -49,6 +49,7 @@
 //   send-dialog MESSAGE FIRST SECOND  send a message to the dialog itself, print its result
 //   toggle ID                    click check box ID and wait until the program has handled it
 //   wait-enabled ID 0|1          wait until control ID is enabled (1) or disabled (0)
+//   wait-text ID TEXT            wait until control ID shows TEXT (another thread may set it)
 //   reply BUTTON                 like answer, then wait until the box has gone, so
 //                                that the next wait-box cannot meet it closing
 //   metrics                      print "uidriver: metrics W H CAPTION FRAME": the screen's size,
@@ -737,6 +738,13 @@ int main() {
       const bool want = number(2) != 0;
       wait_for(("wait-enabled " + arg(1) + " " + arg(2)).c_str(),
                [&]() -> HWND { return (IsWindowEnabled(c) != FALSE) == want ? c : nullptr; });
+      used = 2;
+    } else if (step == "wait-text") {
+      need(left, 2, "wait-text");
+      HWND c = control(number(1));
+      const std::wstring wanted = from_utf8(arg(2));
+      wait_for(("wait-text " + arg(1) + " \"" + arg(2) + "\"").c_str(),
+               [&]() -> HWND { return same_text(window_text(c), wanted) ? c : nullptr; });
       used = 2;
     } else if (step == "wait-line") {
       need(left, 2, "wait-line");
