@@ -3,6 +3,11 @@
 # build tree), `work` (its case directory) and VOK_UIDRIVER_EXE.
 run="$build/wine-run.sh"
 
+# A command that fails outside a case's own checks ends the script under
+# set -e without a word: name it, its status and where it stands.
+set -E
+trap 'echo "FAIL: \"$BASH_COMMAND\" ended with status $? (${BASH_SOURCE[0]##*/} line $LINENO)" >&2' ERR
+
 # Wine sees the Unix root as drive Z:.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
