@@ -30,6 +30,12 @@ x11_settings() {
   : >"$prefix/.vok-e2e-x11"
 }
 
+# lnkinfo's field of a shortcut ("Local path", "Command line arguments",
+# "Working directory", "Icon location", "Description"), or nothing.
+lnk_field() {  # file field
+  lnkinfo "$1" 2>/dev/null | sed -n "s/^\t$2[[:space:]]*: //p" | head -n 1
+}
+
 no_profile_entry() { drive profile-delete "Vokatel " WindowPos; }
 
 # The X display the programs run on: the user's, else the build's Xvfb.

@@ -311,8 +311,11 @@ snapshot() {
 
 # The Start-menu folder the installation makes, as a Unix path.
 program_folder() {
-  local programs
-  programs="$("$run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Programs \
-    </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^ *Programs *REG_[A-Z_]* *//p')"
-  printf '%s/VOK for Windows NT' "$("$run" winepath -u "$programs" </dev/null 2>/dev/null | tr -d '\r')"
+  printf '%s/VOK for Windows NT' "$("$run" winepath -u "$(programs_value)" </dev/null 2>/dev/null | tr -d '\r')"
+}
+
+# The user's Programs folder as the registry names it (Shell Folders).
+programs_value() {
+  "$run" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Programs \
+    </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^ *Programs *REG_[A-Z_]* *//p'
 }

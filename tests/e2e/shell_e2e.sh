@@ -88,12 +88,6 @@ expected:
 $(expected_shortcuts "$2")"
 }
 
-# lnkinfo's field of a shortcut ("Local path", "Command line arguments",
-# "Working directory", "Icon location", "Description"), or nothing.
-lnk_field() {  # file field
-  lnkinfo "$1" 2>/dev/null | sed -n "s/^\t$2[[:space:]]*: //p" | head -n 1
-}
-
 expect_lnk() {  # file field value
   local got
   got="$(lnk_field "$1" "$2")"

@@ -19,22 +19,7 @@ mkdir -p "$work"
 source "$(dirname "$0")/e2e_common.sh"
 source "$(dirname "$0")/install_common.sh"
 
-log="$work/setup.log"
 shell_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
-
-programs_value() {
-  "$run" reg query "$shell_key" /v Programs </dev/null 2>/dev/null | tr -d '\r' |
-    sed -n 's/^ *Programs *REG_[A-Z_]* *//p'
-}
-
-# The Start-menu folder the installation makes, as a Unix path.
-program_folder() {
-  printf '%s/VOK for Windows NT' "$("$run" winepath -u "$(programs_value)" </dev/null 2>/dev/null | tr -d '\r')"
-}
-
-lnk_field() {  # file field
-  lnkinfo "$1" 2>/dev/null | sed -n "s/^\t$2[[:space:]]*: //p" | head -n 1
-}
 
 # Twelve shortcuts; every field that names something below the destination
 # names it in its own characters, and the file or folder is there: the
@@ -66,22 +51,6 @@ except (UnicodeEncodeError, UnicodeDecodeError):
     done
   done < <(find "$folder" -maxdepth 1 -iname '*.LNK')
   [ "$count" -eq 17 ] || fail "$count shortcut fields name something below $target, expected 12 + 5"
-}
-
-start_with() {  # arguments (one string)
-  start_args=(env "VOK_UI_LOG=$(winpath "$ui_log")" start-logged-with "$(exe)" - "$(winpath "$trace_log")" "$1")
-}
-
-very_silent() {  # exit-code options...
-  local code="$1"
-  shift
-  start_with "/VERYSILENT /LOG=\"$(winpath "$log")\" $*"
-  install_run "${first_run[@]}" "${start_args[@]}" wait-exit "$code"
-  sed -i 's/\r$//' "$log"
-}
-
-log_has() {  # text
-  grep -qF -- "$1" "$log" || fail "the log lacks \"$1\": $(tail -n 5 "$log")"
 }
 
 # An installation into $dest through the dialog (the steps given run after
