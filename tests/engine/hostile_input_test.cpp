@@ -406,7 +406,11 @@ TEST(HostileInput, ExtractionDirectoryTooLong) {
       if (part == 0) part = 1;
       root += "/" + std::string(part, 'r');
     }
-    return root.substr(0, length);
+    root.resize(length);
+    // A cut right behind a separator would leave an empty last component
+    // (the root's own name): lengthen the component before it instead.
+    if (root.back() == '/') root.back() = 'r';
+    return root;
   };
   for (std::size_t length : {264u, 280u, 308u, 400u}) {
     const std::string root = root_of(dir.str(), length);
