@@ -8,9 +8,17 @@
 // `EngineState::hooks` points at the program's implementation. With no hooks
 // set, every such question is answered "no" and the existing file is left
 // alone.
+//
+// A program may also place the members itself (places_members): it then
+// extracts every member in one run, choosing each one's directory before
+// the member (place_member) and hearing after it how the run stands
+// (member_finished), where it may stop the run between two members.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/backup_copy.h"
+#include "engine/engine_result.h"
 
 // Catalogue texts the engine's questions use; the values are the catalogue's
 // message numbers.
@@ -43,6 +51,35 @@ struct EngineHooks {
     (void)path;
     (void)existed;
     (void)complete;
+  }
+
+  // True for a program that places the members itself: in every run that
+  // extracts to disk, the engine then asks place_member before each member
+  // and tells member_finished after it. False by default: members go to
+  // the run's extraction root (-d).
+  [[nodiscard]] virtual bool places_members() const { return false; }
+  // Before the member `name` (the central directory's name, as listed) of
+  // `size` uncompressed bytes is extracted: the directory the member goes
+  // to, which becomes its extraction root (with -j its file lands right
+  // there; the engine creates the directory's last component when it is
+  // missing, the program the ones leading to it), valid until the next
+  // call; or null to refuse the member, which is then not extracted and
+  // makes the run's result at least a format error.
+  virtual const char* place_member(const char* name, std::uint64_t size) {
+    (void)name;
+    (void)size;
+    return nullptr;
+  }
+  // After each member the run selected, in archive order: `result` is the
+  // run's result so far, this member included (a member the directory
+  // walk refused or skipped comes here without place_member, with a result
+  // of at least a warning). False stops the run before the next member;
+  // the run then returns that result.
+  virtual bool member_finished(const char* name, std::uint64_t size, EngineResult result) {
+    (void)name;
+    (void)size;
+    (void)result;
+    return true;
   }
 };
 

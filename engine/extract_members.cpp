@@ -35,6 +35,7 @@
 #include "engine/file_times.h"
 #include "engine/input.h"
 #include "engine/member_fields.h"
+#include "engine/names_checkdir.h"
 #include "engine/names_map.h"
 #include "engine/printable_name.h"
 #include "engine/wildcard.h"
@@ -369,12 +370,60 @@ bool compare_local_header(EngineState& s, EngineResult& result) {
   return true;
 }
 
+// Whether the extraction root is `root` ("/" separators, no trailing one
+// but a lone "/") already, as the last member's place left it.
+bool root_is(const NameState& n, const char* root, std::size_t length) {
+  if (n.extract_root_length <= 0 || !n.extract_root) return false;
+  const auto have = static_cast<std::size_t>(n.extract_root_length);
+  const char* text = n.extract_root.get();
+  if (length == 1 && root[0] == '/') return have == 1 && text[0] == '/';
+  return have == length + 1 && std::memcmp(text, root, length) == 0 && text[length] == '/';
+}
+
+// The program's directory for the current member (EngineHooks::place_member)
+// becomes its extraction root. False when the member is refused, or its
+// directory cannot be the root (the reason is printed).
+bool take_member_place(EngineState& s, EngineResult& result) {
+  const MemberInfo& m = *s.member.current_member;
+  const char* directory = s.hooks->place_member(m.central_name.data(), m.uncompressed_size);
+  if (directory == nullptr) {
+    std::fprintf(stderr, "error:  %s:  refused by the installing program; not extracted\n",
+                 PrintableName(m.central_name.data()).c_str());
+    result = worse(result, format_error);
+    return false;
+  }
+  // The root in the engine's form, as -d takes it: "/" separators.
+  std::array<char, member_name_size> root{};
+  std::size_t length = std::strlen(directory);
+  if (length >= root.size()) {
+    std::fprintf(stderr, "checkdir error:  extraction directory too long (%u characters, at most %d): %s\n",
+                 static_cast<unsigned>(length), static_cast<int>(member_name_size) - 3,
+                 PrintableName(directory).c_str());
+    result = worse(result, bad_options);
+    return false;
+  }
+  for (std::size_t i = 0; i <= length; ++i) root[i] = directory[i] == '\\' ? '/' : directory[i];
+  if (length > 1 && root[length - 1] == '/') root[--length] = '\0';
+  // Each member is a run of its own as far as files written twice go: where
+  // members land is the program's plan.
+  s.out.written_files.clear();
+  if (root_is(s.names, root.data(), length)) return true;
+  s.opt.create_directories = s.opt.freshen ? 0 : 1;
+  const EngineResult r = checkdir_set_root(s, root.data());
+  // map_leave: a root -f may not create is still the root (nothing there to freshen).
+  if (r == ok || r == map_leave) return true;
+  result = worse(result, r);
+  return false;
+}
+
 enum class Next { member, stop_archive };
 
 // The local pass of one member; returns stop_archive when the archive must end now.
-Next process_member(EngineState& s, int member_number, EngineResult& result, EngineResult& stop_result) {
+Next process_member(EngineState& s, int member_number, EngineResult& result, EngineResult& stop_result,
+                    bool placing) {
   MemberState& ms = s.member;
   ArchiveState& a = s.archive;
+  if (placing && !take_member_place(s, result)) return Next::member;
   const auto local_offset = static_cast<std::int64_t>(ms.current_member->local_offset);
   EngineResult r = seek_archive(s, local_offset);
   if (r == corrupt_archive) {
@@ -498,7 +547,6 @@ EngineResult extract_members(EngineState& s) {
   InputState& in = s.in;
   EngineResult result = ok;
   std::uint64_t remaining = s.archive.end.entries_total;
-  int batch = 0;
   unsigned skipped = 0;
   int member_number = -1;
   ms.current_member = &ms.member_batch[0];
@@ -514,17 +562,40 @@ EngineResult extract_members(EngineState& s) {
 
   const OverlapFlags overlapping = find_overlapping_entries(s);
   std::uint64_t entry = 0;
+  // A program that places the members hears of each one in archive order
+  // (EngineHooks::member_finished), so the walk ends its batch at an entry
+  // it found fault with: what it found counts from that member on, not for
+  // the members before it in the batch.
+  const bool placing = s.hooks != nullptr && s.hooks->places_members() && s.opt.extracting_to_disk &&
+                       !s.opt.test_only && !s.opt.to_stdout;
+  auto finished = [&](const MemberInfo& m, EngineResult so_far) {
+    return s.hooks->member_finished(m.central_name.data(), m.uncompressed_size, so_far);
+  };
 
   while (remaining > 0) {
     unsigned j = 0;
+    bool held = false;            // placing: the walk's last entry had a fault, held back from result
+    bool held_added = false;      // ... and is the batch's last member (else it was not selected)
+    EngineResult held_result = ok;
     while (remaining > 0 && j < member_batch_size) {
       --remaining;
       ms.current_member = &ms.member_batch[j];
       bool added = false;
       const std::uint8_t refused = overlapping.flag(entry++);
+      const EngineResult before = result;
+      const unsigned skipped_before = skipped;
       if (read_central_entry(s, j, refused, result, skipped, added, pattern_matched.get(),
                              exclusion_matched.get()) == Walk::stop) {
         remaining = 0;
+        break;
+      }
+      if (placing && (result != before || skipped != skipped_before)) {
+        held = true;
+        held_added = added;
+        held_result = skipped != skipped_before ? worse(result, warning) : result;
+        result = before;
+        if (!added) ms.member_batch[j].central_name = ms.member_name;
+        if (added) ++j;
         break;
       }
       if (added) ++j;
@@ -534,10 +605,17 @@ EngineResult extract_members(EngineState& s) {
     const std::ptrdiff_t saved_pos = in.input_pos - in.input_buffer.get();
     const long saved_left = in.input_left;
     for (unsigned i = 0; i < j; ++i) {
-      member_number = batch * static_cast<int>(member_batch_size) + static_cast<int>(i);
+      ++member_number;
       ms.current_member = &ms.member_batch[i];
+      if (held && held_added && i + 1 == j) result = worse(result, held_result);
       EngineResult stop_result = ok;
-      if (process_member(s, member_number, result, stop_result) == Next::stop_archive) return stop_result;
+      if (process_member(s, member_number, result, stop_result, placing) == Next::stop_archive)
+        return stop_result;
+      if (placing && !finished(*ms.current_member, result)) return result;
+    }
+    if (held && !held_added) {
+      result = worse(result, held_result);
+      if (!finished(ms.member_batch[j], result)) return result;
     }
     if (j > 0) {
       // Back to the directory block where the walk stopped.
@@ -549,7 +627,6 @@ EngineResult extract_members(EngineState& s) {
       in.input_pos = in.input_buffer.get() + saved_pos;
       in.input_left = saved_left;
     }
-    ++batch;
   }
 
   for (int i = 0; pattern_matched && i < s.args.pattern_count; ++i)

@@ -19,6 +19,7 @@
 #include "engine/engine_main.h"
 #include "engine/engine_state.h"
 #include "engine/options.h"
+#include "engine/reports/member_table.h"
 
 namespace {
 
@@ -63,5 +64,6 @@ int main(int argc, char** argv) {
   std::signal(SIGSEGV, on_fatal_signal);
   static TerminalHooks hooks;
   engine.hooks = &hooks;
+  member_table.recording = false;  // only the installer reads it
   return engine_main(argc, argv);
 }

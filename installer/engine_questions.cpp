@@ -53,6 +53,10 @@ DialogQuestions dialog_questions;
 
 }  // namespace
 
+EngineHooks& engine_questions() {
+  return dialog_questions;
+}
+
 const EngineBackupHooks& engine_backup_record() {
   return dialog_questions;
 }

@@ -25,5 +25,9 @@ extern std::atomic<int> backups_made;
 // call-backs. Call before the first engine run.
 void install_engine_questions();
 
+// The call-backs install_engine_questions made the engine's, for a run
+// that adds its own around them.
+[[nodiscard]] EngineHooks& engine_questions();
+
 // What became of the engine's backups in this program run.
 [[nodiscard]] const EngineBackupHooks& engine_backup_record();

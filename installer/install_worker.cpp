@@ -2,35 +2,41 @@
 //
 // One thread per program run. It lists the archive with the engine
 // ("unpak -v archive"), whose listing fills `member_table`; checks that every
-// member can be named to the engine and placed (member_target.h) before it
-// extracts any; then runs the engine once per member ("unpak -qq -j archive
-// pattern -d directory"), showing the member's name in the status line and
-// the bytes done on the progress bar, and looking at `cancel_requested`
-// before each member, never during an engine run. After the last member it
-// carries the earlier installation over, copies the documentation and
-// libraries, rewrites the options file's paths, makes the Start-menu folder,
-// removes obsolete files and reports. From the first member installed on,
-// the journal keeps the uninstall record in the destination; an
-// installation that stays (a complete one, an interrupted interactive one)
-// then gets the setup program as its UNINSTAL.EXE and its registration
-// among the installed programs (uninstall_registration.h). Any engine result but 0 ends the
+// member can be placed (member_target.h) and that the files fit before it
+// extracts any; then extracts every member in one engine run ("unpak -qq -j
+// archive"), in which it places each member itself (EngineHooks'
+// placement): before a member it shows the member's name in the status
+// line, keeps the file the member may replace for the way back, and names
+// the member's target directory; after it, it advances the progress bar and
+// looks at `cancel_requested`, so a cancel takes effect between members,
+// never inside one. The archive is opened and its directory read once for
+// the listing and once for the extraction, however many members it holds.
+// After the last member it carries the earlier installation over, copies
+// the documentation and libraries, rewrites the options file's paths, makes
+// the Start-menu folder, removes obsolete files and reports. From the first
+// member installed on, the journal keeps the uninstall record in the
+// destination; an installation that stays (a complete one, an interrupted
+// interactive one) then gets the setup program as its UNINSTAL.EXE and its
+// registration among the installed programs (uninstall_registration.h). A
+// member the engine does not extract cleanly (any result but 0) ends the
 // installation with MSG_INSTALL_ERROR; the members before stay installed,
-// and a file the failed member was creating is removed (engine_backup_hook.h).
+// and a file the failed member was creating is removed
+// (engine_backup_hook.h).
 //
-// Before the first member it also checks that the files fit on their
-// volumes. Every failure names its cause on the error box's second line:
-// the member and the reason the plan refused it, the engine's own message
-// (standard error is caught while the worker runs, sys_error_capture.h), or
-// the system's error text. Files the engine left unchanged because no
-// backup of them could be kept are listed at the end.
+// Every failure names its cause on the error box's second line: the member
+// and the reason the plan refused it, the engine's own message (standard
+// error is caught while the worker runs, sys_error_capture.h), or the
+// system's error text. Files the engine left unchanged because no backup of
+// them could be kept are listed at the end.
 //
 // The worker reads nothing of the dialog: it has its own copy of the
 // settings, taken when "Install" was pressed. It reaches the dialog's
 // thread only by sent messages (status text, progress), message boxes owned
 // by the dialog, and the posted UM_INSTALL_FINISHED, its last act.
 //
-// Standard error, when the process has one, gets a trace line per engine
-// run ("get_zip_name() return=%d") and a copy of what the engine printed.
+// Standard error, when the process has one, gets a trace line for the
+// listing ("get_zip_name() return=%d") and two per member
+// ("get_zip_name(%s)" and its result), and a copy of what the engine printed.
 #include "installer/install_worker.h"
 
 #include <cstdarg>
@@ -148,37 +154,14 @@ std::string member_output_path(const MemberPlan& plan, const char* name) {
   return path.data();
 }
 
-int extract_member(const MemberPlan& plan) {
-  create_member_directory(plan.directory.data());
-  EngineArguments arguments;
-  if (!arguments.set(
-          {"unpak", "-qq", "-j", archive_name.data(), plan.pattern.c_str(), "-d", plan.directory.data()}))
-    return -1;
-  return run_engine(arguments);
-}
-
-// Every listed member's pattern and target, before anything is extracted.
-// False when the table is incomplete (members past its end, a name cut to
-// fit it) or a member cannot be planned; nothing is extracted then.
+// Every listed member's target, before anything is extracted. False when a
+// member cannot be planned; nothing is extracted then.
 bool plan_members(const InstallSettings& settings, std::vector<MemberPlan>& plans, std::string& cause) {
-  if (member_table.members_not_recorded > 0) {
-    char text[160];
-    std::snprintf(text, sizeof text, "the archive holds %u members, more than the %u the installer can take",
-                  member_table.member_count + member_table.members_not_recorded, member_table_entries);
-    trace("install: %s\n", text);
-    cause = std::string(archive_name.data()) + ": " + text;
-    return false;
-  }
-  plans.resize(member_table.member_count);
-  for (unsigned i = 0; i < member_table.member_count; ++i) {
-    const char* name = member_table.member_names[i].data();
-    MemberRefusal refusal = MemberRefusal::none;
-    if (std::char_traits<char>::length(name) >= member_table_name_size - 1) {
-      refusal = MemberRefusal::name_too_long;  // cut by the table
-    } else {
-      refusal = plan_member(plans[i], settings, name);
-      if (refusal == MemberRefusal::none) refusal = check_member_file_name(plans[i], name);
-    }
+  plans.resize(member_table.member_count());
+  for (unsigned i = 0; i < member_table.member_count(); ++i) {
+    const char* name = member_table.member_names[i].c_str();
+    MemberRefusal refusal = plan_member(plans[i], settings, name);
+    if (refusal == MemberRefusal::none) refusal = check_member_file_name(plans[i], name);
     if (refusal != MemberRefusal::none) {
       show_member_status(name);
       const PrintableName shown(name);
@@ -235,42 +218,160 @@ void start_uninstall_record(const char* destination) {
   (void)journal.start_record(path.data(), header);
 }
 
-// The members in archive order; false after an engine error (with its
-// cause). Stops before the next member once the user has cancelled.
-bool extract_members(const std::vector<MemberPlan>& plans, const char* destination, std::string& cause) {
-  std::uint64_t total = 0;
-  for (unsigned i = 0; i < member_table.member_count; ++i) total += member_table.member_sizes[i];
-  std::uint64_t bytes_done = 0;
-  InstallJournal& journal = install_journal();
-  for (unsigned i = 0; i < plans.size() && cancel_requested == 0; ++i) {
-    const char* name = member_table.member_names[i].data();
-    const PrintableName shown(name);
-    show_member_status(name);
-    // A file this run may replace is kept first when the run can be undone.
-    const std::string target = member_output_path(plans[i], name);
-    if (!target.empty() && !journal.before_change(target.c_str())) {
-      cause = target + ": no copy of the existing file could be kept for the way back";
-      install_log().line("member %s: not installed: %s", shown.c_str(), cause.c_str());
-      return false;
-    }
-    const std::size_t changes = journal.entries().size();
-    const int result = extract_member(plans[i]);
-    trace("get_zip_name(%s)\n", shown.c_str());
-    trace("get_zip_name() return=%d\n\n", result);
-    if (result != 0) {
-      cause = std::string(shown.c_str()) + ": " + engine_reason(last_engine_text, result);
-      install_log().line("member %s -> %s: failed (engine result %d): %s", shown.c_str(),
-                         plans[i].directory.data(), result, one_line(last_engine_text.c_str()).c_str());
-      return false;
-    }
-    install_log().line(
-        "member %s -> %s: %s", shown.c_str(), plans[i].directory.data(),
-        journal.entries().size() > changes || target.empty() ? "installed" : "the existing file was kept");
-    start_uninstall_record(destination);
-    bytes_done += member_table.member_sizes[i];
-    if (const int percent = progress_percent(bytes_done, total); percent >= 0) send_progress(percent);
+// The engine's call-backs for the one run that extracts every member: the
+// questions and backups stay the installer's (forwarded to `questions`),
+// the placement follows the plan, member by member in archive order.
+class OnePassExtraction final : public EngineHooks {
+ public:
+  OnePassExtraction(EngineHooks& questions, const std::vector<MemberPlan>& plans, const char* destination)
+      : questions_(questions), plans_(plans), destination_(destination) {
+    for (const std::uint64_t size : member_table.member_sizes) total_ += size;
   }
-  return true;
+
+  int ask_yes_no(HookText title, HookText text, const char* argument, int style) override {
+    return questions_.ask_yes_no(title, text, argument, style);
+  }
+  BackupResult keep_backup(const char* path) override { return questions_.keep_backup(path); }
+  void member_output_done(const char* path, bool existed, bool complete) override {
+    questions_.member_output_done(path, existed, complete);
+  }
+  [[nodiscard]] bool places_members() const override { return true; }
+
+  const char* place_member(const char* name, std::uint64_t /*size*/) override {
+    if (!is_next_member(name)) return nullptr;
+    const MemberPlan& plan = plans_[next_];
+    show_member_status(name);
+    placed_ = true;
+    // A file this run may replace is kept first when the run can be undone.
+    target_ = member_output_path(plan, name);
+    if (!target_.empty() && !install_journal().before_change(target_.c_str())) {
+      fail(name, target_ + ": no copy of the existing file could be kept for the way back");
+      return nullptr;
+    }
+    // The folders leading to the target, once per folder and run.
+    if (plan.directory.data() != last_directory_) {
+      create_member_directory(plan.directory.data());
+      last_directory_ = plan.directory.data();
+    }
+    changes_ = install_journal().entries().size();
+    return plan.directory.data();
+  }
+
+  bool member_finished(const char* name, std::uint64_t /*size*/, EngineResult result) override {
+    placed_ = false;
+    if (failed_) return false;  // refused in place_member: the cause is known
+    if (!is_next_member(name)) return false;
+    const PrintableName shown(name);
+    trace("get_zip_name(%s)\n", shown.c_str());
+    trace("get_zip_name() return=%d\n\n", static_cast<int>(result));
+    if (result != ok) {
+      const std::string text = take_engine_text();
+      fail(name, engine_reason(text, static_cast<int>(result)));
+      install_log().line("member %s -> %s: failed (engine result %d): %s", shown.c_str(),
+                         plans_[next_].directory.data(), static_cast<int>(result), one_line(text.c_str()).c_str());
+      return false;
+    }
+    install_log().line("member %s -> %s: %s", shown.c_str(), plans_[next_].directory.data(),
+                       install_journal().entries().size() > changes_ || target_.empty()
+                           ? "installed"
+                           : "the existing file was kept");
+    start_uninstall_record(destination_);
+    bytes_done_ += member_table.member_sizes[next_];
+    if (const int percent = progress_percent(bytes_done_, total_); percent >= 0 && percent != last_percent_) {
+      send_progress(percent);
+      last_percent_ = percent;
+    }
+    ++next_;
+    return cancel_requested == 0;
+  }
+
+  // After the run, which returned `result`: false (with the cause) when a
+  // member failed, the run failed after the last member, or the run ended
+  // before the plan's last member without a cancel.
+  bool succeeded(EngineResult result, std::string& cause) {
+    const std::string text = take_engine_text();
+    if (failed_) {
+      cause = cause_;
+      return false;
+    }
+    if (placed_) {
+      // The run stopped inside this member (a full disk stops the archive).
+      const char* name = member_table.member_names[next_].c_str();
+      const PrintableName shown(name);
+      trace("get_zip_name(%s)\n", shown.c_str());
+      trace("get_zip_name() return=%d\n\n", static_cast<int>(result));
+      install_log().line("member %s -> %s: failed (engine result %d): %s", shown.c_str(),
+                         plans_[next_].directory.data(), static_cast<int>(result), one_line(text.c_str()).c_str());
+      cause = std::string(shown.c_str()) + ": " + engine_reason(text, static_cast<int>(result));
+      return false;
+    }
+    if (result != ok) {
+      install_log().line("archive %s: failed (engine result %d): %s", archive_name.data(), static_cast<int>(result),
+                         one_line(text.c_str()).c_str());
+      cause = std::string(archive_name.data()) + ": " + engine_reason(text, static_cast<int>(result));
+      return false;
+    }
+    if (next_ < plans_.size() && cancel_requested == 0) {
+      cause = std::string(archive_name.data()) + ": the archive changed after it was listed";
+      install_log().line("%s", cause.c_str());
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  // Whether the engine is at the member the plan expects next: the archive
+  // it extracts must be the one that was listed and planned.
+  bool is_next_member(const char* name) {
+    if (next_ < plans_.size() && member_table.member_names[next_] == name) return true;
+    fail(name, "the archive changed after it was listed");
+    return false;
+  }
+
+  void fail(const char* name, const std::string& why) {
+    if (failed_) return;
+    failed_ = true;
+    cause_ = std::string(PrintableName(name).c_str()) + ": " + why;
+  }
+
+  // What the engine printed since the last call, copied to the trace.
+  static std::string take_engine_text() {
+    std::string text = engine_messages != nullptr ? engine_messages->take() : std::string();
+    if (std::FILE* stream = trace_stream(); stream != nullptr && engine_messages != nullptr && !text.empty()) {
+      std::fputs(text.c_str(), stream);
+      std::fflush(stream);
+    }
+    return text;
+  }
+
+  EngineHooks& questions_;
+  const std::vector<MemberPlan>& plans_;
+  const char* destination_;
+  std::uint64_t total_ = 0;
+  std::uint64_t bytes_done_ = 0;
+  int last_percent_ = -1;
+  std::size_t next_ = 0;        // the plan's member the engine is to place next
+  bool placed_ = false;         // member next_ was placed and has not finished
+  bool failed_ = false;
+  std::string cause_;
+  std::string target_;          // the file member next_ writes
+  std::string last_directory_;  // the last member's directory, created already
+  std::size_t changes_ = 0;     // the journal's entries before member next_
+};
+
+// Every member in archive order, in one engine run; false after a failed
+// member (with its cause). Stops before the next member once the user has
+// cancelled.
+bool extract_members(const std::vector<MemberPlan>& plans, const char* destination, std::string& cause) {
+  if (plans.empty() || cancel_requested != 0) return true;
+  OnePassExtraction run(engine_questions(), plans, destination);
+  set_engine_hooks(&run);
+  EngineArguments arguments;
+  EngineResult result = bad_options;
+  if (arguments.set({"unpak", "-qq", "-j", archive_name.data()}))
+    result = engine_main(arguments.count(), arguments.vector());
+  set_engine_hooks(&engine_questions());
+  return run.succeeded(result, cause);
 }
 
 // A path as the user knows paths: the engine writes "/" where it joined them.
@@ -404,8 +505,7 @@ ExitCode install(const WorkerSettings& frozen) {
   bool failed = listed != 0;
   if (failed) cause = std::string(archive_name.data()) + ": " + engine_reason(last_engine_text, listed);
   if (!failed)
-    install_log().line("archive %s: %u members", archive_name.data(),
-                       member_table.member_count + member_table.members_not_recorded);
+    install_log().line("archive %s: %u members", archive_name.data(), member_table.member_count());
   std::vector<MemberPlan> plans;
   if (!failed) failed = !plan_members(frozen.settings, plans, cause);
   if (!failed) failed = !check_room(frozen.settings, plans, cause);

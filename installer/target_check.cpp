@@ -17,7 +17,7 @@ std::string target_path_fault(const InstallSettings& settings) {
   EngineArguments arguments;
   if (!arguments.set({"unpak", "-v", archive_name.data()})) return {};
   if (engine_main(arguments.count(), arguments.vector()) != 0) return {};
-  for (unsigned i = 0; i < member_table.member_count; ++i) {
+  for (unsigned i = 0; i < member_table.member_count(); ++i) {
     const char* name = member_table.member_names[i].data();
     MemberPlan plan;
     if (plan_member(plan, settings, name) != MemberRefusal::directory_too_long) continue;

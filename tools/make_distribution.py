@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Makes a demo distribution directory of VOK: what lies beside vok-setup.exe.
 
-    make_distribution.py OUTDIR [--language en|de|fr] [--members N --size-mb M]
-                         [--damage MEMBER] [--extra NAME=TEXT ...] [--setup-exe FILE]
+    make_distribution.py OUTDIR [--language en|de|fr] [--members N --size-mb M
+                         [--per-folder K]] [--damage MEMBER] [--extra NAME=TEXT ...] [--setup-exe FILE]
 
 OUTDIR gets the archive (INSTALL.FIL, or INSTALLD.FIL / INSTALLF.FIL for
 German and French), the seven documentation files, the three runtime
@@ -14,6 +14,10 @@ subfolders (SAMPLES/...) and in the destination itself (VOK.EXE, LOGO.BMP).
 --members N --size-mb M  adds generated members SAMPLES/DATA/FILEnnnn.DAT
                          until the archive holds N members of about M MB of
                          data in all (the benchmark's archive).
+--per-folder K           puts the generated members K to a folder instead,
+                         as DOWNLOAD/DATA/Dnnn/FILEnnnnn.DAT (placed below the
+                         download folder, subfolders kept), as large products
+                         spread their files.
 --damage MEMBER          spoils that member's compressed data (its CRC then
                          fails): the members before it extract, it does not.
 --extra NAME=TEXT        one more member, stored after the sample tree.
@@ -132,7 +136,7 @@ def sample_members():
     return members
 
 
-def generated_members(count, total_bytes, start):
+def generated_members(count, total_bytes, start, per_folder=0):
     """Deterministic members of mixed text and noise, about total_bytes in all."""
     rng = random.Random(1997)
     words = [b"modem", b"terminal", b"script", b"phone", b"transfer", b"VOK", b"option", b"\r\n", b"  "]
@@ -149,7 +153,10 @@ def generated_members(count, total_bytes, start):
                 chunk = b" ".join(rng.choice(words) for _ in range(12))
             parts.append(chunk)
             length += len(chunk)
-        out.append(("SAMPLES/DATA/FILE%04d.DAT" % (start + i), b"".join(parts)[:size]))
+        number = start + i
+        name = ("DOWNLOAD/DATA/D%03d/FILE%05d.DAT" % (number // per_folder, number) if per_folder
+                else "SAMPLES/DATA/FILE%04d.DAT" % number)
+        out.append((name, b"".join(parts)[:size]))
     return out
 
 
@@ -263,6 +270,7 @@ def main():
     parser.add_argument("--language", choices=sorted(ARCHIVES), default="en")
     parser.add_argument("--members", type=int, default=0, help="members in all (adds generated ones)")
     parser.add_argument("--size-mb", type=float, default=0.0, help="data of the generated members, MB")
+    parser.add_argument("--per-folder", type=int, default=0, help="generated members to a folder")
     parser.add_argument("--damage", metavar="MEMBER")
     parser.add_argument("--extra", action="append", default=[], metavar="NAME=TEXT")
     parser.add_argument("--setup-exe", metavar="FILE")
@@ -273,7 +281,8 @@ def main():
         name, _, text = extra.partition("=")
         members.append((name, text.encode("cp850")))
     if args.members > len(members):
-        members += generated_members(args.members - len(members), int(args.size_mb * 1e6), 1)
+        members += generated_members(args.members - len(members), int(args.size_mb * 1e6), 1,
+                                     args.per_folder)
     names = [name for name, _ in members]
     if args.damage is not None and args.damage not in names:
         sys.exit("make_distribution: no member %s" % args.damage)

@@ -169,7 +169,7 @@ EngineResult list_members(EngineState& s) {
                   month, day, year, hour, minute, mark);
     }
     print_member_name(name);
-    (void)member_table_record(member_table, name, clamp32(h.uncompressed_size));
+    member_table_record(member_table, name, h.uncompressed_size);
 
     if (const EngineResult r = read_string_field(s, h.comment_length, s.opt.quiet == 0 ? field_display : field_skip);
         r != ok) {

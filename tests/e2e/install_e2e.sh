@@ -244,6 +244,62 @@ EOF
     [ -f "$dest/LOG/KEEPDIR.TMP" ] || fail "the clean-up ran"
     [ ! -e "$dest/FIRST.DOC" ] || fail "documents were copied"
     ;;
+  many_members)
+    # 5,000 members, far past what one engine run per member could bear:
+    # all are installed in one engine run, the progress bar ends at 100 and
+    # the status line shows every member in archive order, the last one last.
+    distribution --members 5000 --size-mb 5
+    d="$(winpath "$dest")"
+    install_run "${first_run[@]}" wait-limit 120000 "${start_logged[@]}" wait-dialog "VOK Install V3.062" \
+      set-text 307 "$d" click 1 wait-box expect-box-text "${all_done[0]}" reply OK wait-box reply No wait-exit 0
+    python3 - "$work/setup/$archive" "$dest" "$ui_log" <<'EOF2' || fail "5,000 members"
+import os, sys, zipfile
+archive, dest, ui_log = sys.argv[1:]
+names = [i.filename for i in zipfile.ZipFile(archive).infolist()]
+generated = [n for n in names if n.startswith("SAMPLES/DATA/")]
+assert len(names) == 5000 and len(generated) > 4900, (len(names), len(generated))
+missing = [n for n in generated if not os.path.isfile(os.path.join(dest, n.rsplit("/", 1)[1]))]
+assert not missing, "not installed: %d, first %s" % (len(missing), missing[:3])
+lines = [l.rstrip("\n") for l in open(ui_log, encoding="utf-8")]
+shown = [l[len("label 309: "):] for l in lines if l.startswith("label 309: ")]
+members_shown = [t for t in shown if t in set(names)]
+assert members_shown == names, "status line sequence differs"
+after = shown[shown.index(names[-1]):]
+assert after[0] == names[-1] and all(t not in names for t in after[1:]), after[:3]
+progress = [int(l.split()[1]) for l in lines if l.startswith("progress: ")]
+assert progress and progress[-1] == 100 and progress == sorted(progress), progress[-5:]
+print("5,000 members: all installed, %d status texts, progress ends at %d" % (len(shown), progress[-1]))
+EOF2
+    [ "$(grep -c '^get_zip_name() return=0$' "$trace_log")" -eq 5001 ] || fail "trace: 5,001 zero results expected"
+    ;;
+  many_members_cancel)
+    # "Cancel" in the middle of 5,000 members: the run stops after the
+    # member being extracted; exactly the members the status line showed
+    # are installed, each complete, none after them.
+    distribution --members 5000 --size-mb 5
+    d="$(winpath "$dest")"
+    install_run "${first_run[@]}" wait-limit 120000 "${start_logged[@]}" wait-dialog "VOK Install V3.062" \
+      set-text 307 "$d" click 1 wait-line "$(winpath "$ui_log")" "label 309: SAMPLES/DATA/FILE1000.DAT" click 2 \
+      wait-box expect-box-title Information \
+      expect-box-text "Installation aborted - VOK wasn't installed successfully!" reply OK wait-exit 0
+    python3 - "$work/setup/$archive" "$dest" "$ui_log" <<'EOF2' || fail "cancel between members"
+import os, sys, zipfile
+archive, dest, ui_log = sys.argv[1:]
+with zipfile.ZipFile(archive) as z:
+    members = {i.filename: i.file_size for i in z.infolist() if i.filename.startswith("SAMPLES/DATA/")}
+shown = [l.rstrip("\n")[len("label 309: "):] for l in open(ui_log, encoding="utf-8") if l.startswith("label 309: ")]
+tried = [t for t in shown if t in members]
+installed = {n for n in os.listdir(dest) if n.startswith("FILE")}
+expected = {t.rsplit("/", 1)[1] for t in tried}
+assert 1000 <= len(tried) < len(members), len(tried)
+assert installed == expected, "installed %d, shown %d" % (len(installed), len(expected))
+for t in tried:
+    assert os.path.getsize(os.path.join(dest, t.rsplit("/", 1)[1])) == members[t], t
+print("cancelled after %d of %d generated members, each complete" % (len(tried), len(members)))
+EOF2
+    [ -f "$dest/LOG/KEEPDIR.TMP" ] || fail "the clean-up ran"
+    [ ! -e "$dest/FIRST.DOC" ] || fail "documents were copied"
+    ;;
   upgrade_twice)
     # Two upgrades in place answered Yes, the user's options changed in
     # between: the first backup generation is never overwritten, the second

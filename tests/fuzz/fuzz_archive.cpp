@@ -10,7 +10,11 @@
 // uncompressed size is not its stored size (a warning at least). A second
 // run extracts the archive (-j, into a scratch folder) and checks each file
 // as the engine finishes it: it never holds more than the member's stated
-// size. The independent reading only judges
+// size. Half the inputs (by their last byte) are extracted as the setup
+// program extracts, each member placed by the program (EngineHooks'
+// placement): members alternate between two folders and every seventh is
+// refused, and the calls must pair up, one member at a time, each
+// member_finished naming the member placed before it. The independent reading only judges
 // archives whose directory sits exactly where the end record says, so that
 // the engine's offset corrections play no part.
 #include <algorithm>
@@ -125,10 +129,12 @@ int least_result(const std::uint8_t* data, std::size_t size) {
 }
 
 // Each extracted file as the engine finishes it: never more than the size
-// the member states. The file is removed at once.
+// the member states. The file is removed at once. With `placing`, the
+// members are placed here and the pairing of the calls is checked.
 class SizeCheck final : public EngineHooks {
  public:
-  explicit SizeCheck(const EngineState& s) : s_(s) {}
+  SizeCheck(const EngineState& s, bool placing, std::string folder)
+      : s_(s), placing_(placing), folders_{folder + "/a", folder + "/b\\c"} {}
   int ask_yes_no(HookText, HookText, const char*, int) override { return 0; }
   void member_output_done(const char* path, bool, bool) override {
     std::error_code ec;
@@ -137,9 +143,29 @@ class SizeCheck final : public EngineHooks {
     if (!ec && m != nullptr && size > m->uncompressed_size) __builtin_trap();
     std::filesystem::remove(path, ec);
   }
+  bool places_members() const override { return placing_; }
+  const char* place_member(const char* name, std::uint64_t) override {
+    if (!placing_ || placed_) __builtin_trap();  // asked again before the last member finished
+    placed_ = true;
+    placed_name_ = name;
+    ++count_;
+    return count_ % 7 == 0 ? nullptr : folders_[count_ % 2].c_str();
+  }
+  bool member_finished(const char* name, std::uint64_t, EngineResult result) override {
+    if (!placing_) __builtin_trap();
+    if (placed_ && placed_name_ != name) __builtin_trap();  // another member than the one placed
+    if (placed_ && count_ % 7 == 0 && result < format_error) __builtin_trap();  // refused, yet no error
+    placed_ = false;
+    return true;
+  }
 
  private:
   const EngineState& s_;
+  bool placing_;
+  std::string folders_[2];
+  bool placed_ = false;
+  std::string placed_name_;
+  unsigned count_ = 0;
 };
 
 }  // namespace
@@ -163,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char* extract_argv[] = {program.data(), quiet.data(), junk.data(), overwrite.data(),
                           archive.data(), into.data(),  out.data(),  nullptr};
   auto e = std::make_unique<EngineState>();
-  SizeCheck check(*e);
+  SizeCheck check(*e, size > 0 && (data[size - 1] & 1) != 0, out);
   e->hooks = &check;
   (void)engine_run(*e, 7, extract_argv);
   std::filesystem::remove_all(folder.path(), ec);

@@ -208,7 +208,7 @@ TEST(Listing, TotalsAndQuietLevels) {
   r = t.run({"-vqq"});  // neither header nor totals; the total size is left alone
   EXPECT_EQ(r.out, verbose_lines);
   EXPECT_EQ(member_table.archive_total_size, 77u);
-  EXPECT_EQ(member_table.member_count, 2u);
+  EXPECT_EQ(member_table.member_count(), 2u);
 
   r = t.run({"-lU"});  // no case-conversion note
   EXPECT_EQ(r.out, "Archive:  " + t.path +
@@ -235,7 +235,7 @@ TEST(Listing, SelectedMembersOnly) {
             "     10  03-15-97  12:00  ^doc/readme.txt\n"
             "     10  03-15-97  12:00  ^bin/vok.exe\n"
             "     10  03-15-97  12:00  ^bin/vok.dll\n");
-  ASSERT_EQ(member_table.member_count, 3u);
+  ASSERT_EQ(member_table.member_count(), 3u);
   EXPECT_STREQ(member_table.member_names[0].data(), "doc/readme.txt");
   EXPECT_STREQ(member_table.member_names[2].data(), "bin/vok.dll");
 
@@ -244,12 +244,12 @@ TEST(Listing, SelectedMembersOnly) {
   EXPECT_EQ(member_table.archive_total_size, 20u);
 }
 
-TEST(MemberTable, Limits) {
+TEST(MemberTable, RecordsEveryMemberWhole) {
   zipw::Archive a;
-  for (int i = 0; i < 260; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     zipw::Member m;
     m.name = "m" + std::to_string(i);
-    m.data = std::string(static_cast<std::size_t>(i), 'x');
+    m.data = std::string(static_cast<std::size_t>(i % 100), 'x');
     m.host_made = 3;
     if (i == 1) m.name = std::string(200, 'L');
     a.members.push_back(m);
@@ -257,20 +257,22 @@ TEST(MemberTable, Limits) {
   Listing t(a);
   RunOutput r = t.run({"-vq"});
   EXPECT_EQ(r.result, ok) << r.err;
-  // Every member is listed and counted...
-  EXPECT_NE(r.out.find("   m259\n"), std::string::npos);
-  EXPECT_NE(r.out.find("  33670           33670   0%                              260    \n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_EQ(member_table.archive_total_size, 33670u);
-  // ...the first 250 are recorded, a long name cut to fit its entry.
-  EXPECT_EQ(member_table.member_count, 250u);
-  EXPECT_EQ(member_table.members_not_recorded, 10u);
-  EXPECT_STREQ(member_table.member_names[0].data(), "m0");
-  EXPECT_EQ(std::string(member_table.member_names[1].data()), std::string(149, 'L'));
-  EXPECT_STREQ(member_table.member_names[2].data(), "m2");
-  EXPECT_STREQ(member_table.member_names[249].data(), "m249");
-  EXPECT_EQ(member_table.member_sizes[249], 249u);
+  EXPECT_NE(r.out.find("   m2999\n"), std::string::npos);
+  EXPECT_EQ(member_table.archive_total_size, 148500u);
+  // Every member is recorded, in archive order, a long name whole.
+  ASSERT_EQ(member_table.member_count(), 3000u);
+  ASSERT_EQ(member_table.member_sizes.size(), 3000u);
+  EXPECT_EQ(member_table.member_names[0], "m0");
+  EXPECT_EQ(member_table.member_names[1], std::string(200, 'L'));
+  EXPECT_EQ(member_table.member_names[2999], "m2999");
+  EXPECT_EQ(member_table.member_sizes[2999], 99u);
+
+  // A second listing starts the table again; with the recording off it stays empty.
+  member_table.recording = false;
+  r = t.run({"-vqq"});
+  member_table.recording = true;
+  EXPECT_EQ(r.result, ok) << r.err;
+  EXPECT_EQ(member_table.member_count(), 0u);
 }
 
 }  // namespace

@@ -72,6 +72,8 @@
 //   start-logged-with EXE DIRECTORY FILE ARGS  the same, with a command line
 //   wait-line FILE TEXT          wait until FILE holds a line TEXT (a log the
 //                                program writes)
+//   wait-limit MS                every later wait gives up after MS milliseconds
+//                                (15000 at first): for long installations
 //   stopwatch                    print "uidriver: stopwatch N ms": the time since the
 //                                previous stopwatch step (the first starts it)
 //
@@ -88,7 +90,7 @@
 
 namespace {
 
-constexpr DWORD wait_limit_ms = 15000;
+DWORD wait_limit_ms = 15000;  // wait-limit changes it
 constexpr DWORD poll_ms = 50;
 
 PROCESS_INFORMATION g_process{};
@@ -767,6 +769,11 @@ int main() {
         Sleep(poll_ms);
       }
       used = 2;
+    } else if (step == "wait-limit") {
+      need(left, 1, "wait-limit");
+      wait_limit_ms = static_cast<DWORD>(std::strtoul(arg(1).c_str(), nullptr, 10));
+      if (wait_limit_ms == 0) fail("wait-limit: %s is no number of milliseconds", arg(1).c_str());
+      used = 1;
     } else if (step == "stopwatch") {
       static LARGE_INTEGER previous{};
       LARGE_INTEGER now{}, frequency{};
