@@ -31,10 +31,6 @@ std::uint8_t* buffer_start(EngineState& s) {
   return s.in.input_buffer.get();
 }
 
-bool is_signature(const std::uint8_t* p, const std::array<std::uint8_t, 4>& sig) {
-  return std::memcmp(p, sig.data(), 4) == 0;
-}
-
 // Reads for the zip64 record search, beside the block reader: the file
 // position is put back where the reader expects it (just after its block's
 // data) by restore_file_position.
@@ -102,7 +98,7 @@ EngineResult find_end_record(EngineState& s, std::int64_t search_length) {
   // Scans buf[from] down to buf[0]; a match needs a whole record before the end of the file.
   auto scan = [&](long from) {
     for (long i = from; i >= 0; --i) {
-      if (buf[i] == 'P' && is_signature(buf + i, a.end_signature) &&
+      if (buf[i] == 'P' && zipfmt::has_signature(buf + i, zipfmt::end_sig_bytes) &&
           in.buffer_file_offset + i <= last_record_start)
         return i;
     }
@@ -310,7 +306,7 @@ EngineResult process_archive(EngineState& s, int last_chance) {
     close_archive(s);
     return format_error;
   }
-  if (n < 4 || !is_signature(a.signature.data(), a.central_signature)) {
+  if (n < 4 || !zipfmt::has_signature(a.signature.data(), zipfmt::central_sig_bytes)) {
     std::int64_t old_prefix = a.prefix_bytes;
     a.prefix_bytes = 0;
     if (const EngineResult r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
@@ -318,7 +314,7 @@ EngineResult process_archive(EngineState& s, int last_chance) {
       return r;
     }
     if (!read_whole_block(s, a.signature.data(), 4) ||
-        !is_signature(a.signature.data(), a.central_signature)) {
+        !zipfmt::has_signature(a.signature.data(), zipfmt::central_sig_bytes)) {
       std::fprintf(stderr, "error [%s]:  start of central directory not found;\n  zipfile corrupt.\n%s", name,
                    advice_text);
       close_archive(s);
@@ -381,9 +377,6 @@ const char* plural(int n) {
 
 EngineResult process_archives(EngineState& s) {
   ArchiveState& a = s.archive;
-  std::memcpy(a.local_signature.data(), zipfmt::local_sig_bytes, 4);
-  std::memcpy(a.central_signature.data(), zipfmt::central_sig_bytes, 4);
-  std::memcpy(a.end_signature.data(), zipfmt::end_sig_bytes, 4);
 
   ArchiveCounts c;
   EngineResult worst = ok;

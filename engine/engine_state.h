@@ -109,9 +109,6 @@ struct ArchiveState {
   Zip64Records zip64;  // valid when has_zip64; set by find_end_record
   std::int64_t prefix_bytes = 0;  // bytes in front of (negative: missing from) the archive
   int end_record_missing = 0;     // set once, never cleared in a program run
-  std::array<std::uint8_t, 4> local_signature{};
-  std::array<std::uint8_t, 4> central_signature{};
-  std::array<std::uint8_t, 4> end_signature{};
   std::array<std::uint8_t, 4> signature{};  // last 4 bytes read for a signature check
   sys::FileStatus stat_buffer;
 };
@@ -215,7 +212,6 @@ struct MemberState {
   std::array<char, answer_size> answer{};  // replies to the engine's terminal questions
   int option_files_yes = 0;                // installer's answer, kept for the program run
   int option_files_no = 0;
-  int backups_made = 0;                    // a replaced file's backup is kept (backup_copy.h)
 };
 
 // The output stream (flush_output).

@@ -59,7 +59,7 @@ OverlapFlags find_overlapping_entries(EngineState& s) {
   for (; count < entries; ++count) {
     std::array<std::uint8_t, 4> signature{};
     if (!read_whole_block(s, signature.data(), 4) ||
-        std::memcmp(signature.data(), zipfmt::central_sig_bytes, 4) != 0 || read_central_header(s) != ok)
+        !zipfmt::has_signature(signature.data(), zipfmt::central_sig_bytes) || read_central_header(s) != ok)
       break;
     const CentralHeader& c = s.member.central;
     // A zip64 entry's offset and size are in its extra field; one whose

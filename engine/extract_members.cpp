@@ -71,10 +71,6 @@ const char* find_ending(const char* path, const char* const (&list)[N]) {
   return nullptr;
 }
 
-bool is_signature(const std::array<std::uint8_t, 4>& bytes, const std::uint8_t (&sig)[4]) {
-  return std::memcmp(bytes.data(), sig, 4) == 0;
-}
-
 // The installer's confirmation before an existing file is replaced. Returns
 // true when the member is to be written.
 bool confirm_overwrite(EngineState& s) {
@@ -112,7 +108,6 @@ bool confirm_overwrite(EngineState& s) {
       ms.answer[0] = 'n';
       return false;
     }
-    ms.backups_made = 1;
   }
   return true;
 }
@@ -150,7 +145,7 @@ bool output_path_is_free(EngineState& s) {
 // Output path and overwrite decision; true when the member is to be written.
 bool prepare_output(EngineState& s, EngineResult& result) {
   const EngineOptions& o = s.opt;
-  EngineResult r = mapname(s, 0);
+  EngineResult r = mapname(s);
   if (s.names.name_made_safe) result = worse(result, warning);
   if (r == map_created_directory || r == map_leave) return false;
   if (r == map_volume_label) {
@@ -312,7 +307,7 @@ EngineResult check_data_descriptor(EngineState& s) {
   unsigned length = 0;
   for (int c; length < descriptor_max && (c = read_byte(s)) != -1;)
     d[length++] = static_cast<std::uint8_t>(c);
-  const unsigned at = length >= 4 && std::memcmp(d.data(), zipfmt::descriptor_sig_bytes, 4) == 0 ? 4 : 0;
+  const unsigned at = length >= 4 && zipfmt::has_signature(d.data(), zipfmt::descriptor_sig_bytes) ? 4 : 0;
   const PrintableName name(s.member.member_name.data());
   if (length < at + 12) {
     std::fprintf(stderr, "error:  %s:  data descriptor missing\n", name.c_str());
@@ -440,7 +435,7 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
     result = corrupt_archive;
     return Next::member;
   }
-  if (!is_signature(a.signature, zipfmt::local_sig_bytes)) {
+  if (!zipfmt::has_signature(a.signature.data(), zipfmt::local_sig_bytes)) {
     print_bad_offset(member_number, "local header sig", local_offset + a.prefix_bytes);
     result = format_error;
     if (member_number == 0) {
@@ -456,7 +451,7 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
         result = corrupt_archive;
         return Next::member;
       }
-      if (!is_signature(a.signature, zipfmt::local_sig_bytes)) {
+      if (!zipfmt::has_signature(a.signature.data(), zipfmt::local_sig_bytes)) {
         print_bad_offset(member_number, "local header sig", local_offset);
         result = corrupt_archive;
         return Next::member;

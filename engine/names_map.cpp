@@ -151,7 +151,7 @@ bool mixes_utf8(const char* name) {
 
 }  // namespace
 
-EngineResult mapname(EngineState& s, int /*flag*/) {
+EngineResult mapname(EngineState& s) {
   NameState& n = s.names;
   char* const member = s.member.member_name.data();
   s.opt.create_directories = s.opt.freshen ? 0 : 1;

@@ -7,7 +7,7 @@
 
 #include "engine/engine_state.h"
 
-// Maps member_name to the output path in place (flag is always 0). Returns
+// Maps member_name to the output path in place. Returns
 // ok, map_caution, map_leave, map_error, map_path_too_long, map_no_memory,
 // map_created_directory or map_volume_label.
-[[nodiscard]] EngineResult mapname(EngineState& s, int flag);
+[[nodiscard]] EngineResult mapname(EngineState& s);

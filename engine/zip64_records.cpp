@@ -8,7 +8,7 @@
 
 bool zip64_parse_locator(std::span<const std::uint8_t> bytes, Zip64Locator& out) {
   using namespace zipfmt;
-  if (bytes.size() < zip64_locator_size || std::memcmp(bytes.data(), zip64_locator_sig_bytes, 4) != 0)
+  if (bytes.size() < zip64_locator_size || !has_signature(bytes.data(), zip64_locator_sig_bytes))
     return false;
   const std::uint8_t* p = bytes.data();
   out.end_disk = read_le32(p + z64loc_end_disk);
@@ -19,7 +19,7 @@ bool zip64_parse_locator(std::span<const std::uint8_t> bytes, Zip64Locator& out)
 
 bool zip64_parse_end_record(std::span<const std::uint8_t> bytes, Zip64EndRecord& out) {
   using namespace zipfmt;
-  if (bytes.size() < zip64_end_record_size || std::memcmp(bytes.data(), zip64_end_sig_bytes, 4) != 0)
+  if (bytes.size() < zip64_end_record_size || !has_signature(bytes.data(), zip64_end_sig_bytes))
     return false;
   const std::uint8_t* p = bytes.data();
   out.record_size = read_le64(p + z64end_record_size);

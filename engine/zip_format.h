@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zipfmt {
 
@@ -16,6 +17,12 @@ inline constexpr std::uint8_t central_sig_bytes[4] = {'P', 'K', 1, 2};
 inline constexpr std::uint8_t local_sig_bytes[4] = {'P', 'K', 3, 4};
 inline constexpr std::uint8_t descriptor_sig_bytes[4] = {'P', 'K', 7,
                                                          8};  // optional, before a data descriptor
+
+// Whether the four bytes at `bytes` are the signature `sig`: the one test
+// every record reader uses.
+[[nodiscard]] inline bool has_signature(const std::uint8_t* bytes, const std::uint8_t (&sig)[4]) {
+  return std::memcmp(bytes, sig, 4) == 0;
+}
 
 // End-of-central-directory record: 22 bytes, then the archive comment.
 inline constexpr std::size_t end_record_size = 22;

@@ -15,10 +15,6 @@
 
 namespace {
 
-bool signature_is(const EngineState& s, const std::array<std::uint8_t, 4>& expected) {
-  return std::memcmp(s.archive.signature.data(), expected.data(), 4) == 0;
-}
-
 // The host and name flags of current_member from the header just read.
 void set_member_flags(EngineState& s, ZipdirWalk walk) {
   MemberInfo* m = s.member.current_member;
@@ -71,7 +67,7 @@ EngineResult read_central_header(EngineState& s) {
 
 EngineResult zipdir_next_header(EngineState& s, unsigned number, ZipdirWalk walk) {
   if (!read_some_block(s, s.archive.signature.data(), 4)) return unexpected_end;
-  if (!signature_is(s, s.archive.central_signature)) {
+  if (!zipfmt::has_signature(s.archive.signature.data(), zipfmt::central_sig_bytes)) {
     std::fflush(stdout);
     std::fprintf(stderr, "error:  expected central file header signature not found (file #%u).\n", number);
     if (walk != ZipdirWalk::report) std::fputs(advice_text, stderr);
@@ -92,8 +88,8 @@ EngineResult zipdir_check_end(EngineState& s, ZipdirWalk walk) {
   }
   // In a zip64 archive the zip64 end record follows the directory.
   const bool zip64_end =
-      s.archive.has_zip64 && std::memcmp(s.archive.signature.data(), zipfmt::zip64_end_sig_bytes, 4) == 0;
-  if (!signature_is(s, s.archive.end_signature) && !zip64_end) {
+      s.archive.has_zip64 && zipfmt::has_signature(s.archive.signature.data(), zipfmt::zip64_end_sig_bytes);
+  if (!zipfmt::has_signature(s.archive.signature.data(), zipfmt::end_sig_bytes) && !zip64_end) {
     std::fflush(stdout);
     std::fprintf(stderr, "\nnote:  didn't find end-of-central-dir signature at end of central dir.\n");
     if (walk == ZipdirWalk::extraction) std::fputs(advice_text, stderr);

@@ -14,7 +14,9 @@
 #      is the archive's first hostile one: named by the box's second line
 #      (when the box has one) together with the reason, by the worker's
 #      trace line and by the status line; an archive with a name longer
-#      than the engine lists whole fails at the listing instead;
+#      than the engine lists whole fails at the listing instead; or the box
+#      is the "Install" check's, naming a hostile member whose path exceeds
+#      259 characters, and the worker never started;
 #  (b) nothing was extracted: no destination, no engine run after the
 #      listing;
 #  (c) no file of the marker of this run (MARK<seed>_*, carried by every
@@ -70,9 +72,10 @@ for entry in $(python3 -c 'import json, sys; print(" ".join(d["directory"] for d
   # The steps of install_e2e.sh's refused cases, the box's text printed.
   if ! "$run" "$VOK_UIDRIVER_EXE" profile-delete "Vokatel " HomePath profile-delete "Vokatel " WindowPos \
     env "VOK_UI_LOG=$(winpath "$ui_log")" start-logged "$(winpath "$setup/vok-setup.exe")" - "$(winpath "$trace_log")" \
-    wait-dialog "VOK Install V3.062" set-text 307 "$d" click 1 \
-    wait-box expect-box-title Error print-box-text reply OK \
-    wait-box expect-box-text "$read_docs" reply No wait-exit 0 </dev/null >"$driver_log" 2>&1; then
+    wait-dialog "VOK Install V3.062" set-text 307 "$d" click 1 wait-box print-box-text \
+    when-box-title Information reply OK expect-focus 307 click 2 wait-exit 0 end-when \
+    when-box-title Error reply OK wait-box expect-box-text "$read_docs" reply No wait-exit 0 end-when \
+    </dev/null >"$driver_log" 2>&1; then
     cat "$driver_log"
     fail "$entry: the installer did not show the error and end"
   fi
@@ -81,7 +84,7 @@ for entry in $(python3 -c 'import json, sys; print(" ".join(d["directory"] for d
   [ ! -e "$dest" ] || fail "$entry: something was installed: $(cd "$dest" && find . | head -n 5)"
   # (a) The box, the trace and the status line name the first hostile member.
   python3 - "$work/dist/manifest.json" "$entry" "$driver_log" "$trace_log" "$ui_log" "$install_error" <<'EOF' || fail "$entry: the refusal"
-import json, sys
+import json, os, sys
 
 manifest, entry, driver_log, trace_log, ui_log, install_error = sys.argv[1:7]
 distribution = next(d for d in json.load(open(manifest))["distributions"] if d["directory"] == entry)
@@ -112,6 +115,18 @@ box = [line for line in text_of(driver_log).split("\n") if line.startswith("uidr
 if len(box) != 1:
     failed("no box text printed")
 lines = unescape(box[0][len("uidriver: box-text "):]).split("\r", 1)
+too_long = " a path longer than 259 characters - please choose a shorter destination or data folder!"
+if lines[0].endswith(too_long):
+    # Refused by "Install" itself: a hostile member whose path does not fit,
+    # named whole with its path; the worker never started.
+    named = lines[0].split(" would be installed as ", 1)[0]
+    if distribution["marker"] not in named or len(lines) != 1:
+        failed("the path check named %r" % lines[0][:200])
+    logged = lambda path: text_of(path) if os.path.exists(path) else ""
+    if "get_zip_name(" in logged(trace_log) or "label 309: " in logged(ui_log):
+        failed("the worker ran after the path check refused")
+    print("%s: \"Install\" refused %s...: its path is too long" % (entry, named[:40]))
+    sys.exit(0)
 if lines[0] != install_error:
     failed("the box says %r, expected %r" % (lines[0], install_error))
 trace = text_of(trace_log)
@@ -124,8 +139,7 @@ if distribution["listing_refuses"]:
     print("%s: the listing refused a name too long for it" % entry)
     sys.exit(0)
 
-# The installer's member table keeps 149 characters of a name.
-named = printable(distribution["first_hostile"][:149])
+named = printable(distribution["first_hostile"])
 lead = "install: member %s cannot be installed: " % named
 at = trace.find(lead)
 if at < 0:

@@ -377,7 +377,6 @@ TEST(EndRecordSearch, SearchLength) {
   EngineState& s = *t.state;
   s.in.input_buffer = std::make_unique<std::uint8_t[]>(input_block_size + input_spare_size);
   s.out.output_buffer = std::make_unique<std::uint8_t[]>(output_buffer_size);
-  std::memcpy(s.archive.end_signature.data(), "PK\x05\x06", 4);
   s.archive.current_archive = path.c_str();
   ASSERT_TRUE(sys::file_status(path.c_str(), s.archive.stat_buffer));
   s.archive.archive_length = s.archive.stat_buffer.size;

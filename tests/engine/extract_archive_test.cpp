@@ -198,7 +198,7 @@ TEST(InstallerQuestions, OptionFilesAskedOncePerProgramRun) {
   EXPECT_EQ(yes.file("STANDARD.0PA"), "old STANDARD.VPA");
   EXPECT_EQ(yes.file("STANDARD.VPH"), "new OPTIONS/STANDARD.VPH");
   EXPECT_EQ(yes.file("STANDARD.0PH"), "old STANDARD.VPH");
-  EXPECT_EQ(yes.s->member.backups_made, 1);
+  EXPECT_EQ(yes.hooks.copies.size(), 2u);
 
   InstallerRun no;
   no.hooks.answers = {0};
@@ -208,7 +208,6 @@ TEST(InstallerQuestions, OptionFilesAskedOncePerProgramRun) {
   EXPECT_EQ(no.file("STANDARD.VPA"), "old STANDARD.VPA");
   EXPECT_EQ(no.file("STANDARD.VPH"), "old STANDARD.VPH");
   EXPECT_TRUE(no.hooks.copies.empty());
-  EXPECT_EQ(no.s->member.backups_made, 0);
 }
 
 TEST(InstallerQuestions, PerFileQuestionAndBackupNames) {
@@ -319,7 +318,11 @@ TEST(InstallerQuestions, BackupGenerations) {
             << c.what << ": " << name << " was touched";
       }
     }
-    EXPECT_EQ(r.s->member.backups_made, c.backups_made) << c.what;
+    // The program learns of a kept backup only through the hook's outcome.
+    const bool kept = std::any_of(r.hooks.outcomes.begin(), r.hooks.outcomes.end(), [](BackupOutcome o) {
+      return o == BackupOutcome::made || o == BackupOutcome::already_kept;
+    });
+    EXPECT_EQ(kept ? 1 : 0, c.backups_made) << c.what;
     if (c.fail_copy) {
       EXPECT_FALSE(fs::exists(r.target + "/STANDARD.0PA")) << c.what;
     }
@@ -348,7 +351,6 @@ TEST(InstallerQuestions, RepeatedUpgradesNeverLoseAnEarlierBackup) {
   EXPECT_EQ(full.hooks.outcomes[0], BackupOutcome::all_names_taken);
   EXPECT_EQ(full.file("STANDARD.VPA"), "old STANDARD.VPA");
   EXPECT_EQ(full.file("STANDARD.9PA"), "generation 9");
-  EXPECT_EQ(full.s->member.backups_made, 0);
 }
 
 TEST(InstallerQuestions, OverwriteAllAsksNothing) {

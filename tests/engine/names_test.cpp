@@ -65,7 +65,7 @@ struct Mapper {
 
   EngineResult map(const std::string& name) {
     std::snprintf(s->member.member_name.data(), member_name_size, "%s", name.c_str());
-    return mapname(*s, 0);
+    return mapname(*s);
   }
   std::string path() const { return s->member.member_name.data(); }
 };
@@ -344,7 +344,7 @@ TEST(Checkdir, RefusedComponentGetsShortForm) {
   s->member.current_member = &s->member.member_batch[0];
   std::string name = std::string(252, 'b') + ".dir/x";
   std::snprintf(s->member.member_name.data(), member_name_size, "%s", name.c_str());
-  const EngineResult r = mapname(*s, 0);
+  const EngineResult r = mapname(*s);
   std::string path = s->member.member_name.data();
   fs::current_path(old_cwd);
   EXPECT_EQ(r, ok);

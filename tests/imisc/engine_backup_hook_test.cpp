@@ -51,7 +51,7 @@ TEST(EngineBackupHook, ReplacedOptionFileIsKeptAsBackup) {
     EXPECT_EQ(hooks.questions, 1) << "answer " << c.answer;
     EXPECT_EQ(tree.read("opts\\STANDARD.VPA"), c.vpa) << "answer " << c.answer;
     EXPECT_EQ(tree.read("opts\\STANDARD.0PA"), c.backup) << "answer " << c.answer;
-    EXPECT_EQ(s->member.backups_made, c.answer) << "answer " << c.answer;
+    EXPECT_EQ(hooks.any_backup_kept() ? 1 : 0, c.answer) << "answer " << c.answer;
   }
 }
 

@@ -72,6 +72,11 @@
 //   start-logged-with EXE DIRECTORY FILE ARGS  the same, with a command line
 //   wait-line FILE TEXT          wait until FILE holds a line TEXT (a log the
 //                                program writes)
+//   when-box-title TITLE ... end-when
+//                                the steps in between only when the current
+//                                message box (wait-box) has this title; none
+//                                after a reply: for runs that may take either
+//                                of two ways
 //   wait-limit MS                every later wait gives up after MS milliseconds
 //                                (15000 at first): for long installations
 //   stopwatch                    print "uidriver: stopwatch N ms": the time since the
@@ -769,6 +774,17 @@ int main() {
         Sleep(poll_ms);
       }
       used = 2;
+    } else if (step == "when-box-title") {
+      need(left, 1, "when-box-title");
+      if (g_box == nullptr || window_text(g_box) != from_utf8(arg(1))) {
+        std::size_t end = i + 2;
+        while (end < args.size() && args[end] != "end-when") ++end;
+        if (end == args.size()) fail("when-box-title: no end-when");
+        used = end - i;  // past the end-when
+      } else {
+        used = 1;
+      }
+    } else if (step == "end-when") {
     } else if (step == "wait-limit") {
       need(left, 1, "wait-limit");
       wait_limit_ms = static_cast<DWORD>(std::strtoul(arg(1).c_str(), nullptr, 10));
