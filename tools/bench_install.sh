@@ -54,7 +54,7 @@ for size in "${sizes[@]}"; do
   for run_number in $(seq 1 "$runs"); do
     rm -rf "$work/vok" "$work/unpak" "$work/silent"
     start=$(seconds)
-    drive profile-delete "Vokatel " HomePath profile-delete "Vokatel " WindowPos start "$(exe)" - \
+    drive wait-limit 600000 profile-delete "Vokatel " HomePath profile-delete "Vokatel " WindowPos start "$(exe)" - \
       wait-dialog "VOK Install V3.062" set-text 307 "$(winpath "$work/vok")" stopwatch click 1 wait-box stopwatch \
       reply OK wait-box reply No wait-exit 0 >"$work/driver.log" 2>&1 || { tail "$work/driver.log"; exit 1; }
     end=$(seconds)
