@@ -133,6 +133,11 @@ int end_run(ExitCode code, bool code_counts = false) {
 }  // namespace
 
 int installer_main(std::intptr_t module, std::intptr_t, const char*, int) {
+  // The engine's listings print a line per member on standard output, which
+  // nobody reads here. Unbuffered, each line is a system call (under Wine,
+  // on /dev/null, milliseconds: 9 s for a listing of 2,000 members); fully
+  // buffered, one per 64 KiB. The usage is flushed where it is printed.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   instance_handle = reinterpret_cast<OsModule>(module);
   os_Initialize(module, ".", 0);
   install_file_helper_hooks();
