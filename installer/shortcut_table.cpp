@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "installer/imisc/path_text.h"
+
 namespace {
 
 constexpr char special_mark = '!';
@@ -27,10 +29,6 @@ bool format_path(PathText& out, const char* format, Args... args) {
   return true;
 }
 
-bool is_separator(char c) {
-  return c == '\\' || c == '/';
-}
-
 bool is_drive_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -38,7 +36,7 @@ bool is_drive_letter(char c) {
 // True when `text` holds a character other than a separator.
 bool has_name(const char* text) {
   for (; *text != '\0'; ++text) {
-    if (!is_separator(*text)) return true;
+    if (!is_path_separator(*text)) return true;
   }
   return false;
 }
@@ -79,8 +77,8 @@ bool program_folder_name(PathText& out, const char* pattern, bool windows_nt) {
 }
 
 bool programs_folder_usable(const char* path) {
-  if (is_drive_letter(path[0]) && path[1] == ':') return is_separator(path[2]) && has_name(path + 3);
-  if (!is_separator(path[0]) || !is_separator(path[1])) return false;
+  if (is_drive_letter(path[0]) && path[1] == ':') return is_path_separator(path[2]) && has_name(path + 3);
+  if (!is_path_separator(path[0]) || !is_path_separator(path[1])) return false;
   // \\server\share\directory: the server and share are the root.
   const char* share = std::strpbrk(path + 2, "\\/");
   if (share == nullptr || !has_name(path + 2) || share == path + 2) return false;

@@ -7,16 +7,6 @@
 
 namespace {
 
-// The part of `name` below the directory `directory`, or nullptr when
-// `name` is not the directory or below it.
-const char* part_below(const char* directory, const char* name) {
-  const std::size_t length = std::strlen(directory);
-  if (length == 0 || compare_nocase(name, directory, length) != 0) return nullptr;
-  if (name[length] == '\\') return name + length + 1;
-  if (name[length] == '\0' || directory[length - 1] == '\\') return name + length;
-  return nullptr;  // C:\OLD2 is not below C:\OLD
-}
-
 bool is_drive_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -128,7 +118,7 @@ void reset_earlier_installation(EarlierInstallation& earlier) {
 }
 
 int is_foreign_absolute(const char* existing_path, const char* name) {
-  if (part_below(existing_path, name) != nullptr) return 0;
+  if (path_below(existing_path, name) != nullptr) return 0;
   return is_absolute_path(name) ? 1 : 0;
 }
 
@@ -141,7 +131,7 @@ void derive_data_folder(PathText& target, const char* existing_path, const char*
     static_cast<void>(copy_text(target, relative.c_str()));
     return;
   }
-  const char* below = is_absolute_path(name) ? part_below(existing_path, name) : name;
+  const char* below = is_absolute_path(name) ? path_below(existing_path, name) : name;
   relative = below;
   if (base[0] == '\0') {
     target[0] = '\0';

@@ -37,20 +37,6 @@ class DirectoryListing {
   bool found_ = false;
 };
 
-bool is_separator(char c) {
-  return c == '\\' || c == '/';
-}
-
-// `inner` is `outer` or lies below it, by their texts (ignoring case and
-// trailing separators). Copying a tree into itself would list the copies it
-// makes and recurse until the paths grow too long.
-bool is_same_or_below(const char* inner, const char* outer) {
-  std::size_t length = std::strlen(outer);
-  while (length > 0 && is_separator(outer[length - 1])) --length;
-  if (compare_nocase(inner, outer, length) != 0) return false;
-  return inner[length] == '\0' || is_separator(inner[length]);
-}
-
 }  // namespace
 
 RenameResult option_file_new_name(const char* target, PathText& out) {
@@ -94,7 +80,9 @@ int copy_file(const char* source, const char* target, bool rename) {
 
 int copy_tree(const char* source_dir, const char* target_dir, bool rename) {
   if (source_dir[0] == '\0' || target_dir[0] == '\0') return 0;
-  if (is_same_or_below(target_dir, source_dir)) return 0;
+  // Copying a tree into itself would list the copies it makes and recurse
+  // until the paths grow too long.
+  if (path_below(source_dir, target_dir) != nullptr) return 0;
   PathText pattern;
   if (!join_path(pattern, source_dir, "*.*")) return 0;
   if (!sys::path_exists(target_dir)) {

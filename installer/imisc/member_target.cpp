@@ -10,10 +10,6 @@
 
 namespace {
 
-bool is_separator(char c) {
-  return c == '/' || c == '\\';
-}
-
 bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -56,7 +52,7 @@ bool member_directory(PathText& out, const char* name, const char* folder) {
   if (!join_path(out, folder, below)) return false;
   char* last = nullptr;
   for (char* p = out.data(); *p != '\0'; ++p)
-    if (is_separator(*p)) last = p;
+    if (is_path_separator(*p)) last = p;
   // Cut at the last separator (a trailing one included), but keep a drive's
   // root whole: "C:" alone would name the drive's current directory.
   if (last != nullptr) {
@@ -102,7 +98,7 @@ const char* member_refusal_text(MemberRefusal refusal) {
 
 MemberRefusal member_name_refusal(const char* name) {
   if (name[0] == '\0') return MemberRefusal::empty_name;
-  if (is_separator(name[0]))
+  if (is_path_separator(name[0]))
     return name[0] == '/' ? MemberRefusal::name_is_absolute : MemberRefusal::name_has_backslash;
   for (const char* p = name; *p != '\0'; ++p) {
     const auto byte = static_cast<unsigned char>(*p);
@@ -129,28 +125,28 @@ MemberRefusal member_name_refusal(const char* name) {
 std::string lexical_path(const char* path) {
   std::string out;
   const char* p = path;
-  if (is_separator(p[0]) && is_separator(p[1])) {  // \\server\share\: the share is the root
+  if (is_path_separator(p[0]) && is_path_separator(p[1])) {  // \\server\share\: the share is the root
     out = "\\\\";
     p += 2;
     for (int part = 0; part < 2; ++part) {
-      while (*p != '\0' && !is_separator(*p)) out += *p++;
+      while (*p != '\0' && !is_path_separator(*p)) out += *p++;
       out += '\\';
-      while (is_separator(*p)) ++p;
+      while (is_path_separator(*p)) ++p;
     }
   } else if (is_letter(p[0]) && p[1] == ':') {
     out.assign(p, 2);
     p += 2;
-    if (is_separator(*p)) out += '\\';
-  } else if (is_separator(p[0])) {
+    if (is_path_separator(*p)) out += '\\';
+  } else if (is_path_separator(p[0])) {
     out = "\\";
   }
   const std::size_t root_length = out.size();
   const bool rooted = root_length > 0 && out.back() == '\\';
   std::vector<std::string> components;
   while (*p != '\0') {
-    while (is_separator(*p)) ++p;
+    while (is_path_separator(*p)) ++p;
     const char* start = p;
-    while (*p != '\0' && !is_separator(*p)) ++p;
+    while (*p != '\0' && !is_path_separator(*p)) ++p;
     const std::string component(start, p);
     if (component.empty() || component == ".") continue;
     if (component == "..") {
@@ -262,7 +258,7 @@ void create_member_directory(const char* directory) {
       install_journal().folder_created(path);  // an existing one fails harmlessly
   };
   for (std::size_t i = 0; partial[i] != '\0'; ++i) {
-    if (!is_separator(partial[i]) || i == 2) continue;  // "C:\": the root is there
+    if (!is_path_separator(partial[i]) || i == 2) continue;  // "C:\": the root is there
     partial[i] = '\0';
     make(partial.data());
     partial[i] = '\\';

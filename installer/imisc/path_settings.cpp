@@ -233,12 +233,8 @@ int compare_version(const char* version, const char* other) {
 }
 
 const char* make_relative(const char* base, const char* path) {
-  const std::size_t length = std::strlen(base);
-  if (compare_nocase(path, base, length) != 0) return path;
-  if (path[length] == '\\') return path + length + 1;
-  // Only a whole directory name counts: C:\VOK2 does not lie below C:\VOK.
-  if (path[length] == '\0' || (length > 0 && base[length - 1] == '\\')) return path + length;
-  return path;
+  const char* below = path_below(base, path);
+  return below != nullptr ? below : path;
 }
 
 int read_path_settings(EarlierInstallation& earlier, const char* existing_path, const char* options_file,

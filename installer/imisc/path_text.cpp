@@ -53,6 +53,19 @@ bool ends_with_nocase(const char* text, const char* suffix) {
   return suffix_length <= text_length && equal_nocase(text + text_length - suffix_length, suffix);
 }
 
+const char* path_below(const char* directory, const char* path) {
+  std::size_t length = std::strlen(directory);
+  if (length == 0) return nullptr;
+  while (length > 0 && is_path_separator(directory[length - 1])) --length;
+  if (compare_nocase(path, directory, length) != 0) return nullptr;
+  const char* rest = path + length;
+  // (A directory of separators alone is a root: a path below it begins at one.)
+  if (*rest == '\0') return length > 0 ? rest : nullptr;
+  if (!is_path_separator(*rest)) return nullptr;
+  while (is_path_separator(*rest)) ++rest;
+  return rest;
+}
+
 bool is_absolute_path(const char* path) {
   if (path[0] == '\\') return true;
   return path[0] != '\0' && path[1] == ':' && path[2] == '\\';

@@ -38,6 +38,20 @@ consteval PathText path_literal(const char* text) {
 [[nodiscard]] bool starts_with_nocase(const char* text, const char* prefix);
 [[nodiscard]] bool ends_with_nocase(const char* text, const char* suffix);
 
+// A backslash or a slash: Windows takes either between a path's components.
+[[nodiscard]] constexpr bool is_path_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// Where `path` lies below `directory`, compared without regard to case and
+// only at a directory boundary (C:\VOK2 is not below C:\VOK): "" when `path`
+// is `directory` itself, the rest behind the separators when it lies below,
+// null when it does not. Either separator counts; separators that end
+// `directory` do not matter (C:\VOK\ is C:\VOK; C:\ holds C:\X; "\" holds
+// every path that begins with a separator). An empty `directory` holds
+// nothing. The one rule for "at or below" in the installer.
+[[nodiscard]] const char* path_below(const char* directory, const char* path);
+
 // Drive, colon and backslash ("C:\..."), or a leading backslash.
 [[nodiscard]] bool is_absolute_path(const char* path);
 

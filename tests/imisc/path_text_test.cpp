@@ -1,4 +1,4 @@
-// Path joining, the case-blind comparisons and make_relative: pure functions.
+// Path joining, the case-blind comparisons, path_below and make_relative: pure functions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +48,47 @@ TEST(CaseBlindText, ComparesAsciiLettersWithoutCase) {
   EXPECT_LT(compare_nocase("2.49", "2.50", 4), 0);
   EXPECT_EQ(compare_nocase("2.50 BETA", "2.50", 4), 0);
   EXPECT_LT(compare_nocase("2.5", "2.50", 4), 0);  // a shorter text sorts first
+}
+
+// The one "at or below" rule, at its edges. null: not at or below.
+TEST(PathBelow, OnlyAtADirectoryBoundaryWithEitherSeparator) {
+  struct Case {
+    const char* directory;
+    const char* path;
+    const char* below;
+  } cases[] = {
+      {"C:\\VOK", "C:\\VOK\\DOWNLOAD", "DOWNLOAD"},
+      {"C:\\VOK", "c:\\vok\\Download\\Sub", "Download\\Sub"},  // case folded
+      {"C:\\VOK", "C:\\VOK", ""},                              // the directory itself
+      {"C:\\VOK", "C:\\VOK\\", ""},
+      {"C:\\VOK\\", "C:\\VOK", ""},  // the directory's trailing separator does not count
+      {"C:\\VOK\\", "C:\\VOK\\X", "X"},
+      {"C:\\VOK\\\\", "C:\\VOK\\X", "X"},
+      {"C:\\VOK", "C:\\VOK/X", "X"},  // either separator
+      {"C:/VOK/", "C:/VOK/X/Y", "X/Y"},
+      {"C:\\VOK", "C:\\VOK\\\\X", "X"},  // separators behind the directory all go
+      {"C:\\VOK", "C:\\VOK2\\IN", nullptr},  // a sibling with the same start
+      {"C:\\VOK", "C:\\VO", nullptr},
+      {"C:\\VOK", "D:\\VOK\\X", nullptr},
+      {"C:\\", "C:\\DOWNLOAD", "DOWNLOAD"},  // a drive's root
+      {"C:\\", "C:\\", ""},
+      {"C:\\", "C:X", nullptr},  // drive-relative: not below the root
+      {"\\", "\\X", "X"},        // the root of every drive
+      {"\\", "C:\\X", nullptr},
+      {"\\", "", nullptr},
+      {"", "C:\\X", nullptr},  // no directory holds nothing
+      {"", "", nullptr},
+      {"\\\\server\\share", "\\\\SERVER\\share\\x", "x"},
+  };
+  for (const Case& c : cases) {
+    const char* got = path_below(c.directory, c.path);
+    if (c.below == nullptr) {
+      EXPECT_EQ(got, nullptr) << c.directory << " / " << c.path << ": " << got;
+    } else {
+      ASSERT_NE(got, nullptr) << c.directory << " / " << c.path;
+      EXPECT_STREQ(got, c.below) << c.directory << " / " << c.path;
+    }
+  }
 }
 
 TEST(MakeRelative, StripsTheDestinationOnlyAtADirectoryBoundary) {
