@@ -15,40 +15,7 @@
 #include "fuzz/fuzz_support.h"
 
 #if VOK_HAVE_ZLIB
-#include <zlib.h>
-
-namespace {
-
-struct Reference {
-  bool complete = false;  // zlib reached the end of the stream
-  std::uint32_t crc = 0;
-  std::uint64_t length = 0;  // bounds the reference's work
-};
-
-Reference zlib_reference(const std::uint8_t* data, std::size_t size) {
-  Reference ref;
-  z_stream z{};
-  if (inflateInit2(&z, -15) != Z_OK) return ref;
-  static std::uint8_t out[1 << 16];
-  z.next_in = const_cast<Bytef*>(data);
-  z.avail_in = static_cast<uInt>(size);
-  uLong crc = crc32(0, nullptr, 0);
-  int r;
-  do {
-    z.next_out = out;
-    z.avail_out = sizeof out;
-    r = inflate(&z, Z_NO_FLUSH);
-    const std::size_t n = sizeof out - z.avail_out;
-    crc = crc32(crc, out, static_cast<uInt>(n));
-    ref.length += n;
-  } while (r == Z_OK && ref.length < (std::uint64_t{1} << 28));
-  ref.complete = r == Z_STREAM_END;
-  ref.crc = static_cast<std::uint32_t>(crc);
-  inflateEnd(&z);
-  return ref;
-}
-
-}  // namespace
+#include "support/zlib_inflate.h"
 #endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const MethodResult result = inflate(*s);
 #if VOK_HAVE_ZLIB
-  const Reference ref = zlib_reference(data, size);
+  // The reference's work is bounded: 256 MiB of output at most.
+  static std::uint8_t out[1 << 16];
+  const zlibref::Inflated ref = zlibref::inflate_raw(data, size, out, true, std::uint64_t{1} << 28);
   if (ref.complete && (result != MethodResult::ok || ~s->out.running_crc != ref.crc)) __builtin_trap();
 #endif
   if (result != MethodResult::ok && result != MethodResult::bad_data && result != MethodResult::bad_block_type &&

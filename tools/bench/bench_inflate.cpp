@@ -31,6 +31,7 @@
 #include "engine/crc32.h"
 #include "engine/engine_state.h"
 #include "engine/methods/inflate.h"
+#include "support/zlib_inflate.h"
 
 #if VOK_HAVE_LIBDEFLATE
 #include <libdeflate.h>
@@ -135,24 +136,10 @@ class EngineRun {
 
 // zlib into a 32 KiB window-sized buffer, as an extractor would.
 std::uint32_t zlib_inflate(const Bytes& stream, bool with_crc, std::size_t& produced) {
-  z_stream z{};
-  inflateInit2(&z, -15);
   static std::uint8_t out[32768];
-  z.next_in = const_cast<Bytef*>(stream.data());
-  z.avail_in = static_cast<uInt>(stream.size());
-  uLong crc = crc32(0, nullptr, 0);
-  produced = 0;
-  int r;
-  do {
-    z.next_out = out;
-    z.avail_out = sizeof out;
-    r = inflate(&z, Z_NO_FLUSH);
-    const std::size_t n = sizeof out - z.avail_out;
-    if (with_crc) crc = crc32(crc, out, static_cast<uInt>(n));
-    produced += n;
-  } while (r == Z_OK);
-  inflateEnd(&z);
-  return static_cast<std::uint32_t>(crc);
+  const zlibref::Inflated r = zlibref::inflate_raw(stream.data(), stream.size(), out, with_crc);
+  produced = static_cast<std::size_t>(r.length);
+  return r.crc;
 }
 
 }  // namespace
