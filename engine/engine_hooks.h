@@ -28,6 +28,13 @@ enum class HookText : int {
   msg_overwrite_options = 17,  // "Overwrite existing option files with VOK's installation defaults ..."
 };
 
+// What a complete member put in its file, as the engine wrote and checked
+// it (member_output_done).
+struct WrittenFile {
+  std::uint64_t size = 0;  // bytes in the file
+  std::uint32_t crc = 0;   // their CRC-32, the one the archive states
+};
+
 // Style of the engine's questions, as the installer's message boxes take it.
 inline constexpr int hook_question_style = 0x80;
 
@@ -46,11 +53,16 @@ struct EngineHooks {
   // (the engine then replaced it only with the complete member, or left it
   // as it was); `complete` is false when the member failed, and then a new
   // file (existed false) holds what was written before the failure, for the
-  // program to remove if it wants. Nothing by default.
-  virtual void member_output_done(const char* path, bool existed, bool complete) {
+  // program to remove if it wants. `written` is what a complete member's
+  // file holds, as written and checked, so that a program recording the
+  // files it installed need not read them back; null for a failed member,
+  // and when the bytes were converted on the way (-a: the file then holds
+  // other bytes than the CRC covers). Nothing by default.
+  virtual void member_output_done(const char* path, bool existed, bool complete, const WrittenFile* written) {
     (void)path;
     (void)existed;
     (void)complete;
+    (void)written;
   }
 
   // True for a program that places the members itself: in every run that

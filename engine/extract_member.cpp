@@ -308,8 +308,16 @@ bool settle_output_file(EngineState& s, bool complete) {
     finish_output_file(s);
     out.written_files.add(s.member.member_name.data());
   }
-  if (s.hooks != nullptr)
-    s.hooks->member_output_done(s.member.member_name.data(), out.target_existed != 0, complete && placed);
+  if (s.hooks != nullptr) {
+    // Complete means checked: the bytes written are the decoded ones and
+    // their CRC the archive's (converted line ends excepted).
+    const MemberInfo* m = s.member.current_member;
+    const bool converted = m != nullptr && (m->flags & member_convert_line_ends) != 0;
+    const WrittenFile written{out.decoded_count, out.running_crc};
+    const bool done = complete && placed;
+    s.hooks->member_output_done(s.member.member_name.data(), out.target_existed != 0, done,
+                                done && !converted ? &written : nullptr);
+  }
   return placed || !complete;
 }
 
@@ -325,7 +333,7 @@ void abandon_output_file(EngineState& s) {
                  PrintableName(s.member.member_name.data()).c_str());
   }
   if (s.hooks != nullptr && !s.opt.test_only && !s.opt.to_stdout)
-    s.hooks->member_output_done(s.member.member_name.data(), s.out.target_existed != 0, false);
+    s.hooks->member_output_done(s.member.member_name.data(), s.out.target_existed != 0, false, nullptr);
 }
 
 }  // namespace

@@ -232,8 +232,8 @@ class OnePassExtraction final : public EngineHooks {
     return questions_.ask_yes_no(title, text, argument, style);
   }
   BackupResult keep_backup(const char* path) override { return questions_.keep_backup(path); }
-  void member_output_done(const char* path, bool existed, bool complete) override {
-    questions_.member_output_done(path, existed, complete);
+  void member_output_done(const char* path, bool existed, bool complete, const WrittenFile* written) override {
+    questions_.member_output_done(path, existed, complete, written);
   }
   [[nodiscard]] bool places_members() const override { return true; }
 

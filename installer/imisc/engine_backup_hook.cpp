@@ -31,9 +31,14 @@ BackupResult EngineBackupHooks::keep_backup(const char* path) {
   return result;
 }
 
-void EngineBackupHooks::member_output_done(const char* path, bool existed, bool complete) {
+void EngineBackupHooks::member_output_done(const char* path, bool existed, bool complete,
+                                           const WrittenFile* written) {
   if (complete) {
-    install_journal().file_written(with_backslashes(path).c_str());
+    // What the engine wrote and checked needs no second reading.
+    if (written != nullptr)
+      install_journal().file_written(with_backslashes(path).c_str(), written->size, written->crc);
+    else
+      install_journal().file_written(with_backslashes(path).c_str());
   } else if (!existed) {
     (void)sys::delete_file(path);
   }

@@ -28,7 +28,7 @@ struct FileKeptUnchanged {
 class EngineBackupHooks : public EngineHooks {
  public:
   BackupResult keep_backup(const char* path) override;
-  void member_output_done(const char* path, bool existed, bool complete) override;
+  void member_output_done(const char* path, bool existed, bool complete, const WrittenFile* written) override;
 
   // At least one replaced file has its backup.
   [[nodiscard]] bool any_backup_kept() const { return backup_kept_; }

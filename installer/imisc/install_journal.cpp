@@ -135,7 +135,8 @@ bool InstallJournal::before_change(const char* path) {
   return stage(known, path);
 }
 
-void InstallJournal::record(JournalChange change, const char* path, const Known& known, const char* original) {
+void InstallJournal::record(JournalChange change, const char* path, const Known& known, const char* original,
+                            const Measure* measure) {
   JournalEntry entry;
   entry.original = original;
   entry.change = change;
@@ -150,7 +151,13 @@ void InstallJournal::record(JournalChange change, const char* path, const Known&
       break;
     case JournalChange::file_created:
     case JournalChange::file_replaced:
-      entry.measured = file_size_and_crc(path, entry.size, entry.crc);
+      if (measure != nullptr) {
+        entry.size = measure->size;
+        entry.crc = measure->crc;
+        entry.measured = true;
+      } else {
+        entry.measured = file_size_and_crc(path, entry.size, entry.crc);
+      }
       if (!entry.measured) {
         log.line("file %s: %s (cannot be read back)",
                  change == JournalChange::file_created ? "created" : "replaced", path);
@@ -246,6 +253,13 @@ void InstallJournal::drop_record() {
 void InstallJournal::file_written(const char* path) {
   const Known& known = know(path, false);
   record(known.existed_before ? JournalChange::file_replaced : JournalChange::file_created, path, known);
+}
+
+void InstallJournal::file_written(const char* path, std::uint64_t size, std::uint32_t crc) {
+  const Known& known = know(path, false);
+  const Measure measure{size, crc};
+  record(known.existed_before ? JournalChange::file_replaced : JournalChange::file_created, path, known, "",
+         &measure);
 }
 
 std::uint64_t InstallJournal::bytes_written() const {

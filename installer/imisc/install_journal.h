@@ -82,6 +82,9 @@ class InstallJournal {
   // was replaced when before_change found a file there; a path the journal
   // has not seen before counts as created.
   void file_written(const char* path);
+  // The same, with the size and CRC-32 the writer checked as it wrote the
+  // file (the engine's WrittenFile): recorded without reading the file back.
+  void file_written(const char* path, std::uint64_t size, std::uint32_t crc);
   // `path` has been removed (after before_change).
   void file_removed(const char* path);
   void folder_created(const char* path);
@@ -121,7 +124,13 @@ class InstallJournal {
   };
   Known& know(const char* path, bool probe);
   bool stage(Known& known, const char* path);
-  void record(JournalChange change, const char* path, const Known& known, const char* original = "");
+  // A written file's size and CRC-32, when its writer knows them.
+  struct Measure {
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+  };
+  void record(JournalChange change, const char* path, const Known& known, const char* original = "",
+              const Measure* measure = nullptr);
   void remove_staging();
 
   void drop_record();

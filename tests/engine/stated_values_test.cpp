@@ -379,9 +379,15 @@ TEST(PrintedText, NoControlReachesTheTerminal) {
 class RecordingHooks final : public EngineHooks {
  public:
   int ask_yes_no(HookText, HookText, const char*, int) override { return 0; }
-  void member_output_done(const char* path, bool existed, bool complete) override {
+  void member_output_done(const char* path, bool existed, bool complete, const WrittenFile* written) override {
     done.push_back(std::string(fs::path(path).filename().string()) + (existed ? " existed" : " new") +
                    (complete ? " complete" : " failed"));
+    if (written != nullptr) {
+      char facts[40];
+      std::snprintf(facts, sizeof facts, " %llu %08lx", static_cast<unsigned long long>(written->size),
+                    static_cast<unsigned long>(written->crc));
+      done.back() += facts;
+    }
   }
   std::vector<std::string> done;
 };
@@ -460,9 +466,32 @@ TEST(ReplacedFiles, ACompleteMemberReplacesTheFile) {
   EXPECT_EQ(r.result, ok) << r.err;
   EXPECT_EQ(read_file(out / "OLD.TXT"), "replaced");
   EXPECT_EQ(tree(out.str()), (std::vector<std::string>{"NEW.TXT", "OLD.TXT"}));
-  EXPECT_EQ(hooks.done, (std::vector<std::string>{"OLD.TXT existed complete", "NEW.TXT new complete"}));
+  // Each complete file comes with what the engine wrote and checked.
+  char replaced[32], created[32];
+  std::snprintf(replaced, sizeof replaced, " 8 %08lx", static_cast<unsigned long>(zipw::crc32_of("replaced")));
+  std::snprintf(created, sizeof created, " 7 %08lx", static_cast<unsigned long>(zipw::crc32_of("created")));
+  EXPECT_EQ(hooks.done, (std::vector<std::string>{std::string("OLD.TXT existed complete") + replaced,
+                                                   std::string("NEW.TXT new complete") + created}));
   const auto time = fs::last_write_time(out / "OLD.TXT");
   EXPECT_EQ(time, fs::last_write_time(out / "NEW.TXT")) << "the member's time, as for a new file";
+}
+
+// Line ends converted on the way (-a): the file holds other bytes than the
+// archive's CRC covers, so the hooks get no size and CRC to record.
+TEST(ReplacedFiles, ConvertedLineEndsComeWithoutWrittenFacts) {
+  ScratchDir dir;
+  ScratchDir out;
+  zipw::Archive a;
+  zipw::Member text = member("NOTES.TXT", "one\ntwo\n");
+  text.internal_attr = 1;  // a text member
+  a.members = {text};
+  RecordingHooks hooks;
+  auto s = std::make_unique<EngineState>();
+  s->hooks = &hooks;
+  auto r = run(*s, {"-aa", write_archive(dir, a), "-d", out.str()});
+  EXPECT_EQ(r.result, ok) << r.err;
+  EXPECT_EQ(read_file(out / "NOTES.TXT"), "one\r\ntwo\r\n");
+  EXPECT_EQ(hooks.done, std::vector<std::string>{"NOTES.TXT new complete"});
 }
 
 #ifndef _WIN32

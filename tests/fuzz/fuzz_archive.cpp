@@ -21,12 +21,14 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/crc32.h"
 #include "engine/engine_hooks.h"
 #include "engine/engine_main.h"
 #include "engine/engine_state.h"
@@ -128,6 +130,18 @@ int least_result(const std::uint8_t* data, std::size_t size) {
   return least;
 }
 
+// Whether the file at `path` holds `written.size` bytes of CRC-32 `written.crc`.
+bool file_holds(const char* path, const WrittenFile& written) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return false;
+  std::uint32_t reg = 0xFFFFFFFFu;
+  std::uint64_t size = 0;
+  std::uint8_t block[4096];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0; size += n) reg = crc32_update(reg, block, n);
+  std::fclose(f);
+  return size == written.size && ~reg == written.crc;
+}
+
 // Each extracted file as the engine finishes it: never more than the size
 // the member states. The file is removed at once. With `placing`, the
 // members are placed here and the pairing of the calls is checked.
@@ -136,11 +150,13 @@ class SizeCheck final : public EngineHooks {
   SizeCheck(const EngineState& s, bool placing, std::string folder)
       : s_(s), placing_(placing), folders_{folder + "/a", folder + "/b\\c"} {}
   int ask_yes_no(HookText, HookText, const char*, int) override { return 0; }
-  void member_output_done(const char* path, bool, bool) override {
+  void member_output_done(const char* path, bool, bool complete, const WrittenFile* written) override {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     const MemberInfo* m = s_.member.current_member;
     if (!ec && m != nullptr && size > m->uncompressed_size) __builtin_trap();
+    // What the engine says it wrote is what the file holds.
+    if (written != nullptr && (!complete || !file_holds(path, *written))) __builtin_trap();
     std::filesystem::remove(path, ec);
   }
   bool places_members() const override { return placing_; }

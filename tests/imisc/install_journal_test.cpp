@@ -104,6 +104,22 @@ TEST_F(JournalTest, RecordsSizeAndCrcOfWhatWasWritten) {
       << log();
 }
 
+// A writer that checked what it wrote (the engine) gives size and CRC-32
+// itself: they are recorded as given, the file is not read back (here it
+// holds other bytes, which a reading would have found).
+TEST_F(JournalTest, SizeAndCrcGivenByTheWriterAreNotReadBack) {
+  tree.write("B.TXT", "123456789");
+  install_journal().file_written(tree.at("B.TXT").c_str(), 4, 0x12345678u);
+  const auto& entries = install_journal().entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].change, JournalChange::file_created);
+  EXPECT_TRUE(entries[0].measured);
+  EXPECT_EQ(entries[0].size, 4u);
+  EXPECT_EQ(entries[0].crc, 0x12345678u);
+  EXPECT_NE(log().find("file created: " + tree.at("B.TXT") + " (4 bytes, CRC-32 12345678)"), std::string::npos)
+      << log();
+}
+
 // Without a staging folder (an interactive run) the journal records the
 // changes and keeps no copies: the run's files stay as they always have.
 TEST_F(JournalTest, WithoutStagingNothingIsCopied) {
