@@ -118,13 +118,21 @@ void trace(const char* format, ...) {
   std::fflush(stream);
 }
 
-int run_engine(EngineArguments& arguments) {
-  const int result = static_cast<int>(engine_main(arguments.count(), arguments.vector()));
-  last_engine_text = engine_messages != nullptr ? engine_messages->take() : std::string();
-  if (std::FILE* stream = trace_stream(); stream != nullptr && engine_messages != nullptr) {
-    std::fputs(last_engine_text.c_str(), stream);
+// What the engine printed since the last call, copied to the trace.
+std::string take_engine_text() {
+  std::string text = engine_messages != nullptr ? engine_messages->take() : std::string();
+  if (std::FILE* stream = trace_stream(); stream != nullptr && engine_messages != nullptr && !text.empty()) {
+    std::fputs(text.c_str(), stream);
     std::fflush(stream);
   }
+  return text;
+}
+
+// One engine run; what it printed (the rest, when a call-back took some
+// during the run) is left in last_engine_text.
+int run_engine(EngineArguments& arguments) {
+  const int result = static_cast<int>(engine_main(arguments.count(), arguments.vector()));
+  last_engine_text = take_engine_text();
   return result;
 }
 
@@ -285,11 +293,11 @@ class OnePassExtraction final : public EngineHooks {
     return cancel_requested == 0;
   }
 
-  // After the run, which returned `result`: false (with the cause) when a
-  // member failed, the run failed after the last member, or the run ended
-  // before the plan's last member without a cancel.
-  bool succeeded(EngineResult result, std::string& cause) {
-    const std::string text = take_engine_text();
+  // After the run, which returned `result` and printed `text` since the
+  // last member: false (with the cause) when a member failed, the run failed
+  // after the last member, or the run ended before the plan's last member
+  // without a cancel.
+  bool succeeded(EngineResult result, const std::string& text, std::string& cause) {
     if (failed_) {
       cause = cause_;
       return false;
@@ -334,16 +342,6 @@ class OnePassExtraction final : public EngineHooks {
     cause_ = std::string(PrintableName(name).c_str()) + ": " + why;
   }
 
-  // What the engine printed since the last call, copied to the trace.
-  static std::string take_engine_text() {
-    std::string text = engine_messages != nullptr ? engine_messages->take() : std::string();
-    if (std::FILE* stream = trace_stream(); stream != nullptr && engine_messages != nullptr && !text.empty()) {
-      std::fputs(text.c_str(), stream);
-      std::fflush(stream);
-    }
-    return text;
-  }
-
   EngineHooks& questions_;
   const std::vector<MemberPlan>& plans_;
   const char* destination_;
@@ -367,11 +365,11 @@ bool extract_members(const std::vector<MemberPlan>& plans, const char* destinati
   OnePassExtraction run(engine_questions(), plans, destination);
   set_engine_hooks(&run);
   EngineArguments arguments;
-  EngineResult result = bad_options;
-  if (arguments.set({"unpak", "-qq", "-j", archive_name.data()}))
-    result = engine_main(arguments.count(), arguments.vector());
+  int result = static_cast<int>(bad_options);
+  last_engine_text.clear();
+  if (arguments.set({"unpak", "-qq", "-j", archive_name.data()})) result = run_engine(arguments);
   set_engine_hooks(&engine_questions());
-  return run.succeeded(result, cause);
+  return run.succeeded(static_cast<EngineResult>(result), last_engine_text, cause);
 }
 
 // A path as the user knows paths: the engine writes "/" where it joined them.
