@@ -64,7 +64,8 @@ void use_default_patterns(ArgLists& args) {
 
 // Splits the arguments after the archive into member patterns, exclusions
 // (after "-x") and the extraction directory (after the first "-d"). Returns
-// ok, or the result of setting the extraction root when it is worse than map_leave.
+// ok, or the failure to set the extraction root (a root that may not be
+// created is no failure: -f then finds nothing to freshen).
 EngineResult scan_member_arguments(EngineState& s, char** rest, int rest_count) {
   EngineOptions& o = s.opt;
   ArgLists& args = s.args;
@@ -95,7 +96,8 @@ EngineResult scan_member_arguments(EngineState& s, char** rest, int rest_count) 
       char* dir = rest[i + 1];
       if (o.extracting_to_disk) {
         o.create_directories = o.freshen ? 0 : 1;
-        if (const EngineResult r = checkdir_set_root(s, dir); r > map_leave) return r;
+        if (const MapResult r = checkdir_set_root(s, dir); r != MapResult::ok && r != MapResult::leave)
+          return engine_result(r);
       } else {
         std::fprintf(stderr, "caution:  not extracting; -d ignored\n");
       }

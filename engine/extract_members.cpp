@@ -145,15 +145,15 @@ bool output_path_is_free(EngineState& s) {
 // Output path and overwrite decision; true when the member is to be written.
 bool prepare_output(EngineState& s, EngineResult& result) {
   const EngineOptions& o = s.opt;
-  EngineResult r = mapname(s);
+  const MapResult r = mapname(s);
   if (s.names.name_made_safe) result = worse(result, warning);
-  if (r == map_created_directory || r == map_leave) return false;
-  if (r == map_volume_label) {
+  if (r == MapResult::created_directory || r == MapResult::leave) return false;
+  if (r == MapResult::volume_label) {
     std::fprintf(stderr, "   skipping: %-22s  %svolume label\n",
                  PrintableName(s.member.member_name.data()).c_str(), o.volume_labels ? "hard disk " : "");
     return false;
   }
-  if (r > map_caution) {
+  if (r != MapResult::ok && r != MapResult::caution) {
     result = worse(result, format_error);
     return false;
   }
@@ -368,9 +368,9 @@ bool compare_local_header(EngineState& s, EngineResult& result) {
 // Whether the extraction root is `root` ("/" separators, no trailing one
 // but a lone "/") already, as the last member's place left it.
 bool root_is(const NameState& n, const char* root, std::size_t length) {
-  if (n.extract_root_length <= 0 || !n.extract_root) return false;
+  if (n.extract_root_length <= 0) return false;
   const auto have = static_cast<std::size_t>(n.extract_root_length);
-  const char* text = n.extract_root.get();
+  const char* text = n.extract_root.data();
   if (length == 1 && root[0] == '/') return have == 1 && text[0] == '/';
   return have == length + 1 && std::memcmp(text, root, length) == 0 && text[length] == '/';
 }
@@ -404,10 +404,10 @@ bool take_member_place(EngineState& s, EngineResult& result) {
   s.out.written_files.clear();
   if (root_is(s.names, root.data(), length)) return true;
   s.opt.create_directories = s.opt.freshen ? 0 : 1;
-  const EngineResult r = checkdir_set_root(s, root.data());
-  // map_leave: a root -f may not create is still the root (nothing there to freshen).
-  if (r == ok || r == map_leave) return true;
-  result = worse(result, r);
+  const MapResult r = checkdir_set_root(s, root.data());
+  // leave: a root -f may not create is still the root (nothing there to freshen).
+  if (r == MapResult::ok || r == MapResult::leave) return true;
+  result = worse(result, engine_result(r));
   return false;
 }
 

@@ -1,21 +1,22 @@
 // checkdir: the output path under construction, and everything in name
 // mapping that touches the disk.
 //
-// A member's path is built in two buffers that live from checkdir_begin to
-// checkdir_take_path (or until a step fails): name_path holds the components
-// as stored and is what the file system's acceptance test and the 258/260
-// character limits look at; disk_path holds what is really used, where a
-// component the file system refuses is replaced by its 8.3 form
-// (shorten_component). Missing directories are created one component at a
-// time, as they are added.
+// A member's path is built in two fixed buffers of the state, from
+// checkdir_begin to checkdir_take_path: name_path holds the components as
+// stored and is what the file system's acceptance test and the path limits
+// look at; disk_path holds what is really used, where a component the file
+// system refuses is replaced by its 8.3 form (shorten_component). Missing
+// directories are created one component at a time, as they are added. A step
+// that fails leaves the buffers to the next checkdir_begin: nothing to
+// release.
 //
-// Both buffers are sized for the extraction root plus twice the stored name:
-// the 8.3 form and the safe renaming of mapname can each add a character per
-// component, and no component is ever longer than the name it came from.
+// Both buffers are sized for the extraction root plus twice the stored name
+// (names_state.h): the 8.3 form and the safe renaming of mapname can each
+// add a character per component, and no component is ever longer than the
+// name it came from.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "engine/names_checkdir.h"
 #include "engine/printable_name.h"
@@ -24,16 +25,8 @@
 
 namespace {
 
-constexpr int name_path_limit = 260;  // a path with its file name beyond this is refused
-constexpr int dir_path_limit = 258;   // a directory path beyond this is refused
-
-void release_build_buffers(NameState& n) {
-  n.name_path.reset();
-  n.disk_path.reset();
-  n.name_path_end = nullptr;
-  n.disk_path_end = nullptr;
-  n.path_capacity = 0;
-}
+constexpr int name_path_limit = path_limit;     // a path with its file name beyond this is refused
+constexpr int dir_path_limit = path_limit - 2;  // a directory path beyond this is refused
 
 void append(char*& end, const char* text) {
   std::size_t len = std::strlen(text);
@@ -43,11 +36,11 @@ void append(char*& end, const char* text) {
 
 }  // namespace
 
-EngineResult checkdir_set_root(EngineState& s, char* text) {
+MapResult checkdir_set_root(EngineState& s, char* text) {
   NameState& n = s.names;
   int length = static_cast<int>(std::strlen(text));
   n.extract_root_length = length;
-  if (length == 0) return ok;
+  if (length == 0) return MapResult::ok;
   // The root, its "/" and one character must fit the path limit: a root that
   // leaves no room would have every name cut to nothing, or to a path
   // outside it. Refused before anything is created, as an option error.
@@ -57,7 +50,7 @@ EngineResult checkdir_set_root(EngineState& s, char* text) {
                  name_path_limit - 2, PrintableName(text).c_str());
     std::fflush(stderr);
     n.extract_root_length = 0;
-    return bad_options;
+    return MapResult::root_too_long;
   }
   const bool drive = std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
   bool had_slash = false;
@@ -67,46 +60,36 @@ EngineResult checkdir_set_root(EngineState& s, char* text) {
     had_slash = true;
   }
   const bool bare_drive = drive && length == 2;
-  EngineResult result = ok;
+  MapResult result = MapResult::ok;
   if (!bare_drive) {
     sys::FileStatus st;
     if (!sys::file_status(text, st) || !st.is_directory) {
       // A directory that may not be created (-f) is still the root: members
       // then find no file to freshen there, rather than in the current directory.
-      if (s.opt.create_directories == 0) result = map_leave;
-      if (result == ok && sys::make_directory(text) != 0) {
+      if (s.opt.create_directories == 0) result = MapResult::leave;
+      if (result == MapResult::ok && sys::make_directory(text) != 0) {
         std::fprintf(stderr, "checkdir:  can't create extraction directory: %s\n", text);
         std::fflush(stderr);
         n.extract_root_length = 0;
-        return map_error;
+        return MapResult::error;
       }
     }
   }
-  n.extract_root.reset(new (std::nothrow) char[static_cast<std::size_t>(length) + 3]);
-  if (!n.extract_root) {
-    n.extract_root_length = 0;
-    return map_no_memory;
-  }
-  char* end = n.extract_root.get();
+  char* end = n.extract_root.data();
   *end = '\0';
   append(end, text);
   if (bare_drive && !had_slash) append(end, ".");
   if (length > 1 || text[0] != '/') append(end, "/");
-  n.extract_root_length = static_cast<int>(end - n.extract_root.get());
+  n.extract_root_length = static_cast<int>(end - n.extract_root.data());
   return result;
 }
 
-EngineResult checkdir_begin(EngineState& s) {
+MapResult checkdir_begin(EngineState& s) {
   NameState& n = s.names;
-  n.path_capacity = static_cast<std::size_t>(n.extract_root_length) +
-                    2 * static_cast<std::size_t>(n.stored_name_length) + 16;
-  n.name_path.reset(new (std::nothrow) char[n.path_capacity]);
-  n.disk_path.reset(new (std::nothrow) char[n.path_capacity]);
-  if (!n.name_path || !n.disk_path) {
-    release_build_buffers(n);
-    return map_no_memory;
-  }
   n.name_path[0] = '\0';
+  n.disk_path[0] = '\0';
+  n.name_path_end = n.name_path.data();
+  n.disk_path_end = n.disk_path.data();
   const MemberInfo* m = s.member.current_member;
   if (m != nullptr && (m->flags & member_volume_label) != 0) {
     char letter;
@@ -116,64 +99,57 @@ EngineResult checkdir_begin(EngineState& s) {
       char cwd[member_name_size];
       if (!sys::current_directory(cwd, sizeof cwd)) {
         std::fprintf(stderr, "checkdir warning: current dir path too long\n");
-        release_build_buffers(n);
-        return map_caution;
+        return MapResult::caution;
       }
       letter = static_cast<char>(std::tolower(static_cast<unsigned char>(cwd[0])));
     }
     n.label_drive = letter - 96;
     if (s.opt.volume_labels == 0 || letter < 'a' || letter > 'z' ||
         (s.opt.volume_labels == 1 && !sys::drive_is_removable(n.label_drive))) {
-      release_build_buffers(n);
-      return map_volume_label;
+      return MapResult::volume_label;
     }
   } else if (n.extract_root_length > 0) {
-    std::memcpy(n.name_path.get(), n.extract_root.get(), static_cast<std::size_t>(n.extract_root_length) + 1);
+    const auto length = static_cast<std::size_t>(n.extract_root_length);
+    std::memcpy(n.name_path.data(), n.extract_root.data(), length + 1);
+    std::memcpy(n.disk_path.data(), n.extract_root.data(), length + 1);
+    n.name_path_end += length;
+    n.disk_path_end += length;
   }
-  std::strcpy(n.disk_path.get(), n.name_path.get());
-  n.name_path_end = n.name_path.get() + std::strlen(n.name_path.get());
-  n.disk_path_end = n.disk_path.get() + std::strlen(n.disk_path.get());
-  return ok;
+  return MapResult::ok;
 }
 
-EngineResult checkdir_add_dir(EngineState& s, const char* component) {
+MapResult checkdir_add_dir(EngineState& s, const char* component) {
   NameState& n = s.names;
   const PrintableName member(s.member.member_name.data());
   append(n.name_path_end, component);
-  if (sys::name_is_acceptable(n.name_path.get()))
+  if (sys::name_is_acceptable(n.name_path.data()))
     append(n.disk_path_end, component);
   else
     shorten_component(component, &n.disk_path_end);
   // The component cannot be used: "checkdir error:  <disk path> <why>" and the member is left.
   auto refuse = [&](const char* why) {
     std::fprintf(stderr, "checkdir error:  %s %s\n                 unable to process %s.\n",
-                 PrintableName(n.disk_path.get()).c_str(), why, member.c_str());
+                 PrintableName(n.disk_path.data()).c_str(), why, member.c_str());
     std::fflush(stderr);
-    release_build_buffers(n);
-    return map_error;
+    return MapResult::error;
   };
   // A link below the extraction directory could lead anywhere: never followed.
-  if (sys::path_kind(n.disk_path.get()) == sys::PathKind::link) return refuse("is a symbolic link, not followed");
-  const bool too_long = (n.name_path_end - n.name_path.get()) > dir_path_limit;
+  if (sys::path_kind(n.disk_path.data()) == sys::PathKind::link) return refuse("is a symbolic link, not followed");
+  const bool too_long = (n.name_path_end - n.name_path.data()) > dir_path_limit;
   auto refuse_too_long = [&] {
-    std::fprintf(stderr, "checkdir error:  path too long: %s\n", PrintableName(n.name_path.get()).c_str());
+    std::fprintf(stderr, "checkdir error:  path too long: %s\n", PrintableName(n.name_path.data()).c_str());
     std::fflush(stderr);
-    release_build_buffers(n);
-    return map_path_too_long;
+    return MapResult::path_too_long;
   };
   sys::FileStatus st;
-  if (!sys::file_status(n.disk_path.get(), st)) {
-    if (s.opt.create_directories == 0) {
-      release_build_buffers(n);
-      return map_leave;
-    }
+  if (!sys::file_status(n.disk_path.data(), st)) {
+    if (s.opt.create_directories == 0) return MapResult::leave;
     if (too_long) return refuse_too_long();
-    if (sys::make_directory(n.disk_path.get()) != 0) {
+    if (sys::make_directory(n.disk_path.data()) != 0) {
       std::fprintf(stderr, "checkdir error:  can't create %s\n                 unable to process %s.\n",
-                   PrintableName(n.disk_path.get()).c_str(), member.c_str());
+                   PrintableName(n.disk_path.data()).c_str(), member.c_str());
       std::fflush(stderr);
-      release_build_buffers(n);
-      return map_error;
+      return MapResult::error;
     }
     n.made_directory = 1;
   } else if (!st.is_directory) {
@@ -182,52 +158,46 @@ EngineResult checkdir_add_dir(EngineState& s, const char* component) {
   if (too_long) return refuse_too_long();
   append(n.name_path_end, "/");
   append(n.disk_path_end, "/");
-  return ok;
+  return MapResult::ok;
 }
 
-// A name that would make the path longer than 260 characters is refused
+// A name that would make the path longer than path_limit characters is refused
 // whole, with one message: a cut name could meet another member's or an
 // existing file. The disk path gets the same name (or its 8.3 form).
-EngineResult checkdir_add_name(EngineState& s, const char* name) {
+MapResult checkdir_add_name(EngineState& s, const char* name) {
   NameState& n = s.names;
   const std::size_t length = std::strlen(name);
-  if (static_cast<std::size_t>(n.name_path_end - n.name_path.get()) + length > name_path_limit) {
-    std::fprintf(stderr, "checkdir error:  path too long: %s%s\n", PrintableName(n.name_path.get()).c_str(),
+  if (static_cast<std::size_t>(n.name_path_end - n.name_path.data()) + length > name_path_limit) {
+    std::fprintf(stderr, "checkdir error:  path too long: %s%s\n", PrintableName(n.name_path.data()).c_str(),
                  PrintableName(name).c_str());
     std::fflush(stderr);
-    release_build_buffers(n);
-    return map_path_too_long;
+    return MapResult::path_too_long;
   }
   append(n.name_path_end, name);
   const MemberInfo* m = s.member.current_member;
   const bool label = m != nullptr && (m->flags & member_volume_label) != 0;
-  if (label || sys::name_is_acceptable(n.name_path.get()))
+  if (label || sys::name_is_acceptable(n.name_path.data()))
     append(n.disk_path_end, name);
   else
     shorten_component(name, &n.disk_path_end);
-  return ok;
+  return MapResult::ok;
 }
 
 // The path is never cut: one that does not fit member_name (an 8.3 form can
 // be a character longer than a very short stored component) is refused.
-EngineResult checkdir_take_path(EngineState& s, char* out) {
-  NameState& n = s.names;
-  EngineResult result = ok;
-  if (n.disk_path) {
-    const std::size_t len = std::strlen(n.disk_path.get());
-    if (len > member_name_size - 1) {
-      std::fprintf(stderr, "checkdir error:  path too long: %s\n", PrintableName(n.disk_path.get()).c_str());
-      result = map_path_too_long;
-    } else {
-      std::memcpy(out, n.disk_path.get(), len + 1);
-    }
+MapResult checkdir_take_path(EngineState& s, char* out) {
+  const NameState& n = s.names;
+  const auto len = static_cast<std::size_t>(n.disk_path_end - n.disk_path.data());
+  if (len > member_name_size - 1) {
+    std::fprintf(stderr, "checkdir error:  path too long: %s\n", PrintableName(n.disk_path.data()).c_str());
+    return MapResult::path_too_long;
   }
-  release_build_buffers(n);
-  return result;
+  std::memcpy(out, n.disk_path.data(), len + 1);
+  return MapResult::ok;
 }
 
 void checkdir_end(EngineState& s) {
-  s.names.extract_root.reset();
+  s.names.extract_root[0] = '\0';
   s.names.extract_root_length = 0;
 }
 

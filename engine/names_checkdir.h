@@ -10,30 +10,32 @@
 #pragma once
 
 #include "engine/engine_state.h"
+#include "engine/map_result.h"
 
 // The extraction directory (-d), modified in place (a trailing '/' is cut);
-// created when missing and create_directories is set. Returns ok,
-// map_leave, map_error, map_no_memory, or bad_options for a directory that
-// leaves no room for a name within the path limit (nothing is created then).
-[[nodiscard]] EngineResult checkdir_set_root(EngineState& s, char* directory);
+// created when missing and create_directories is set. Returns ok, leave
+// (missing and not to be created), error, or root_too_long for a directory
+// that leaves no room for a name within the path limit (nothing is created
+// then).
+MapResult checkdir_set_root(EngineState& s, char* directory);
 
 // Forgets the extraction directory; end of every run.
 void checkdir_end(EngineState& s);
 
-// Starts a member's path: ok, map_caution, map_no_memory or map_volume_label.
-[[nodiscard]] EngineResult checkdir_begin(EngineState& s);
+// Starts a member's path: ok, caution or volume_label.
+MapResult checkdir_begin(EngineState& s);
 
-// One directory component, created when missing: ok, map_leave, map_error or
-// map_path_too_long.
-[[nodiscard]] EngineResult checkdir_add_dir(EngineState& s, const char* component);
+// One directory component, created when missing: ok, leave, error or
+// path_too_long.
+MapResult checkdir_add_dir(EngineState& s, const char* component);
 
-// The file-name component: ok, or map_path_too_long (after its message) when
-// the path would pass 260 characters; a name is never cut.
-[[nodiscard]] EngineResult checkdir_add_name(EngineState& s, const char* name);
+// The file-name component: ok, or path_too_long (after its message) when
+// the path would pass path_limit characters; a name is never cut.
+MapResult checkdir_add_name(EngineState& s, const char* name);
 
-// Copies the finished path into out (member_name_size bytes) and releases the
-// build buffers: ok, or map_path_too_long when it does not fit (out unchanged).
-[[nodiscard]] EngineResult checkdir_take_path(EngineState& s, char* out);
+// Copies the path begun last into out (member_name_size bytes): ok, or
+// path_too_long when it does not fit (out unchanged).
+MapResult checkdir_take_path(EngineState& s, char* out);
 
 // Appends the 8.3 form of component at *end and moves *end to its terminating zero.
 void shorten_component(const char* component, char** end);

@@ -151,7 +151,7 @@ bool mixes_utf8(const char* name) {
 
 }  // namespace
 
-EngineResult mapname(EngineState& s) {
+MapResult mapname(EngineState& s) {
   NameState& n = s.names;
   char* const member = s.member.member_name.data();
   s.opt.create_directories = s.opt.freshen ? 0 : 1;
@@ -164,11 +164,11 @@ EngineResult mapname(EngineState& s) {
   if (windows_names && mixes_utf8(member)) {
     std::fprintf(stderr, "error:  %s:  name mixes UTF-8 with bytes of another encoding; not extracted\n",
                  PrintableName(member).c_str());
-    return map_error;
+    return MapResult::error;
   }
 
-  EngineResult r = checkdir_begin(s);
-  if (r != ok) return r;
+  MapResult r = checkdir_begin(s);
+  if (r != MapResult::ok) return r;
 
   const char* p = member;
   if (s.opt.junk_paths) {
@@ -202,7 +202,7 @@ EngineResult mapname(EngineState& s) {
       } else if (length > 0) {
         if (windows_names && make_windows_safe(component.data(), component.size())) n.name_made_safe = 1;
         r = checkdir_add_dir(s, component.data());
-        if (r > map_caution) return r;
+        if (r != MapResult::ok && r != MapResult::caution) return r;
       }
       length = 0;
       semicolon = -1;
@@ -255,31 +255,31 @@ EngineResult mapname(EngineState& s) {
   const char last =
       n.stored_name_length > 0 ? stored[static_cast<std::size_t>(n.stored_name_length) - 1] : '\0';
   if (is_separator(last)) {
-    if (const EngineResult taken = checkdir_take_path(s, member); taken != ok) return taken;
+    if (const MapResult taken = checkdir_take_path(s, member); taken != MapResult::ok) return taken;
     warn_if_made_safe();
     if (n.made_directory && s.opt.quiet == 0) {
       std::printf("   creating: %-22s\n", PrintableName(member).c_str());
-      return map_created_directory;
+      return MapResult::created_directory;
     }
-    return map_leave;
+    return MapResult::leave;
   }
   if (component[0] == '\0') {
     std::fprintf(stderr, "mapname:  conversion of %s failed\n", PrintableName(stored.data()).c_str());
     (void)checkdir_take_path(s, member);
     std::memcpy(member, stored.data(), static_cast<std::size_t>(n.stored_name_length) + 1);
-    return map_error;
+    return MapResult::error;
   }
-  if (const EngineResult added = checkdir_add_name(s, component.data()); added != ok) return added;
-  if (const EngineResult taken = checkdir_take_path(s, member); taken != ok) return taken;
+  if (const MapResult added = checkdir_add_name(s, component.data()); added != MapResult::ok) return added;
+  if (const MapResult taken = checkdir_take_path(s, member); taken != MapResult::ok) return taken;
   warn_if_made_safe();
 
   const MemberInfo* m = s.member.current_member;
   if (m != nullptr && (m->flags & member_volume_label) != 0) {
     const char root[3] = {static_cast<char>(n.label_drive + 96), ':', '\0'};
     if (s.opt.quiet == 0) std::printf("labelling %s %-22s\n", root, PrintableName(member).c_str());
-    if (sys::set_volume_label(root, member) == 0) return map_leave;
+    if (sys::set_volume_label(root, member) == 0) return MapResult::leave;
     std::fprintf(stderr, "mapname:  error setting volume label\n");
-    return map_error;
+    return MapResult::error;
   }
-  return ok;
+  return MapResult::ok;
 }

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "engine/engine_state.h"
+#include "engine/map_result.h"
 
-// Maps member_name to the output path in place. Returns
-// ok, map_caution, map_leave, map_error, map_path_too_long, map_no_memory,
-// map_created_directory or map_volume_label.
-[[nodiscard]] EngineResult mapname(EngineState& s);
+// Maps member_name to the output path in place. Returns ok, caution, leave,
+// error, path_too_long, created_directory or volume_label.
+MapResult mapname(EngineState& s);

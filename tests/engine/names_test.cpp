@@ -59,11 +59,11 @@ struct Mapper {
     s->member.current_member = &s->member.member_batch[0];
     s->opt.create_directories = 1;
     std::string arg = dir;
-    EXPECT_EQ(checkdir_set_root(*s, arg.data()), ok);
+    EXPECT_EQ(checkdir_set_root(*s, arg.data()), MapResult::ok);
   }
   ~Mapper() { checkdir_end(*s); }
 
-  EngineResult map(const std::string& name) {
+  MapResult map(const std::string& name) {
     std::snprintf(s->member.member_name.data(), member_name_size, "%s", name.c_str());
     return mapname(*s);
   }
@@ -74,7 +74,7 @@ struct MapCase {
   const char* what;
   std::string name;
   int junk = 0, spaces = 0, versions = 0, quiet = 0;
-  EngineResult result = ok;
+  MapResult result = MapResult::ok;
   std::string path = "";  // relative to the root; "" means member_name is not checked
   int made_safe = 0;
 };
@@ -89,7 +89,7 @@ void run_cases(const std::vector<MapCase>& cases) {
     m.s->opt.quiet = c.quiet;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const EngineResult r = m.map(c.name);
+    const MapResult r = m.map(c.name);
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r, c.result) << c.what << ": stdout " << out << " stderr " << err;
@@ -98,7 +98,7 @@ void run_cases(const std::vector<MapCase>& cases) {
     }
     EXPECT_EQ(m.s->names.name_made_safe, c.made_safe) << c.what;
     // A name that maps to nothing gets the conversion error instead of the warning.
-    EXPECT_EQ(err.find("unsafe name") != std::string::npos, c.made_safe != 0 && r != 3)
+    EXPECT_EQ(err.find("unsafe name") != std::string::npos, c.made_safe != 0 && r != MapResult::error)
         << c.what << ": " << err;
   }
 }
@@ -111,38 +111,38 @@ constexpr bool windows = false;
 
 TEST(Mapname, CharacterRules) {
   std::vector<MapCase> cases = {
-      {.what = "plain path", .name = "a/b/c.txt", .result = ok, .path = "a/b/c.txt"},
+      {.what = "plain path", .name = "a/b/c.txt", .result = MapResult::ok, .path = "a/b/c.txt"},
       // Windows would open a data stream: the mapping is worth a warning there.
-      {.what = "colon", .name = "x/ab:c", .result = ok, .path = "x/ab_c", .made_safe = windows ? 1 : 0},
+      {.what = "colon", .name = "x/ab:c", .result = MapResult::ok, .path = "x/ab_c", .made_safe = windows ? 1 : 0},
       {.what = "control characters dropped",
        .name = "a\x01"
                "b\x7f"
                "c",
-       .result = ok,
+       .result = MapResult::ok,
        .path = "abc"},
-      {.what = "Ctrl-V takes the next character", .name = "a\x16;b;1", .result = ok, .path = "a;b"},
-      {.what = "Ctrl-V at the end", .name = "ab\x16", .result = ok, .path = "ab"},
-      {.what = "version cut", .name = "README.TXT;3", .result = ok, .path = "README.TXT"},
+      {.what = "Ctrl-V takes the next character", .name = "a\x16;b;1", .result = MapResult::ok, .path = "a;b"},
+      {.what = "Ctrl-V at the end", .name = "ab\x16", .result = MapResult::ok, .path = "ab"},
+      {.what = "version cut", .name = "README.TXT;3", .result = MapResult::ok, .path = "README.TXT"},
       {.what = "version kept with -V",
        .name = "README.TXT;3",
        .versions = 1,
-       .result = ok,
+       .result = MapResult::ok,
        .path = "README.TXT;3"},
-      {.what = "not a version", .name = "NOTES;V2", .result = ok, .path = "NOTES;V2"},
-      {.what = "empty version", .name = "X;", .result = ok, .path = "X"},
-      {.what = "only a version", .name = ";1", .result = map_error},
-      {.what = "empty name", .name = "", .result = map_error},
-      {.what = "blank with -s", .name = "a b", .spaces = 1, .result = ok, .path = "a_b"},
-      {.what = "high characters kept", .name = "\x80\xfe", .result = ok, .path = "\x80\xfe"},
-      {.what = "0xFF dropped", .name = "a\xff", .result = ok, .path = "a"},
+      {.what = "not a version", .name = "NOTES;V2", .result = MapResult::ok, .path = "NOTES;V2"},
+      {.what = "empty version", .name = "X;", .result = MapResult::ok, .path = "X"},
+      {.what = "only a version", .name = ";1", .result = MapResult::error},
+      {.what = "empty name", .name = "", .result = MapResult::error},
+      {.what = "blank with -s", .name = "a b", .spaces = 1, .result = MapResult::ok, .path = "a_b"},
+      {.what = "high characters kept", .name = "\x80\xfe", .result = MapResult::ok, .path = "\x80\xfe"},
+      {.what = "0xFF dropped", .name = "a\xff", .result = MapResult::ok, .path = "a"},
       {.what = "-j drops the directories",
        .name = "LOG/SUB/KEEPDIR.TMP",
        .junk = 1,
-       .result = ok,
+       .result = MapResult::ok,
        .path = "KEEPDIR.TMP"},
-      {.what = "-j directory member", .name = "A/B/", .junk = 1, .result = map_leave, .path = ""},
-      {.what = "directory member", .name = "A/B/", .result = map_created_directory, .path = "A/B/"},
-      {.what = "directory member, quiet", .name = "A/B/", .quiet = 1, .result = map_leave, .path = "A/B/"},
+      {.what = "-j directory member", .name = "A/B/", .junk = 1, .result = MapResult::leave, .path = ""},
+      {.what = "directory member", .name = "A/B/", .result = MapResult::created_directory, .path = "A/B/"},
+      {.what = "directory member, quiet", .name = "A/B/", .quiet = 1, .result = MapResult::leave, .path = "A/B/"},
   };
   run_cases(cases);
 }
@@ -151,7 +151,7 @@ TEST(Mapname, ConversionFailureNamesTheMember) {
   ScratchDir dir;
   Mapper m(dir.str());
   testing::internal::CaptureStderr();
-  EXPECT_EQ(m.map(";1"), 3);
+  EXPECT_EQ(m.map(";1"), MapResult::error);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "mapname:  conversion of ;1 failed\n");
   EXPECT_EQ(m.path(), ";1");
 }
@@ -161,16 +161,16 @@ TEST(Mapname, DirectoriesAreCreatedUnlessJunked) {
   {
     Mapper m(dir.str());
     m.s->opt.junk_paths = 1;
-    EXPECT_EQ(m.map("LOG/SUB/KEEPDIR.TMP"), 0);
+    EXPECT_EQ(m.map("LOG/SUB/KEEPDIR.TMP"), MapResult::ok);
     EXPECT_FALSE(fs::exists(dir.path() / "LOG"));
   }
   {
     Mapper m(dir.str());
     testing::internal::CaptureStdout();
-    EXPECT_EQ(m.map("A/B/"), 77);
+    EXPECT_EQ(m.map("A/B/"), MapResult::created_directory);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "   creating: " + dir.str() + "/A/B/\n");
     EXPECT_TRUE(fs::is_directory(dir.path() / "A" / "B"));
-    EXPECT_EQ(m.map("A/B/"), 2) << "nothing new to create";
+    EXPECT_EQ(m.map("A/B/"), MapResult::leave) << "nothing new to create";
   }
 }
 
@@ -179,49 +179,49 @@ TEST(Mapname, BlankKeptOffFat) {
   ScratchDir dir;
   Mapper m(dir.str());
   if (sys::volume_is_fat("a b")) GTEST_SKIP() << "current directory is on a FAT volume";
-  EXPECT_EQ(m.map("a b"), 0);
+  EXPECT_EQ(m.map("a b"), MapResult::ok);
   EXPECT_EQ(m.path(), dir / "a b");
 }
 
 // Names that would write outside the extraction directory.
 TEST(Mapname, HostileNamesStayInside) {
   std::vector<MapCase> cases = {
-      {.what = "parent", .name = "../evil", .result = ok, .path = "evil", .made_safe = 1},
-      {.what = "parents deep", .name = "a/../../../b", .result = ok, .path = "a/b", .made_safe = 1},
-      {.what = "absolute", .name = "/etc/passwd", .result = ok, .path = "etc/passwd", .made_safe = 1},
-      {.what = "double slash", .name = "//host/x", .result = ok, .path = "host/x", .made_safe = 1},
-      {.what = "dot components are dropped quietly", .name = "./a/./b", .result = ok, .path = "a/b"},
-      {.what = "dot directory member", .name = "./", .result = map_leave},
-      {.what = "only parent", .name = "..", .result = map_error, .made_safe = 1},
-      {.what = "parent directory member", .name = "../", .result = map_leave, .made_safe = 1},
-      {.what = "escaped slash", .name = "..\x16/..\x16/x", .result = ok, .path = ".._.._x", .made_safe = 1},
-      {.what = "parent with -j", .name = "x/..", .junk = 1, .result = map_error, .made_safe = 1},
-      {.what = "dots inside a name are fine", .name = "a..b/..c", .result = ok, .path = "a..b/..c"},
+      {.what = "parent", .name = "../evil", .result = MapResult::ok, .path = "evil", .made_safe = 1},
+      {.what = "parents deep", .name = "a/../../../b", .result = MapResult::ok, .path = "a/b", .made_safe = 1},
+      {.what = "absolute", .name = "/etc/passwd", .result = MapResult::ok, .path = "etc/passwd", .made_safe = 1},
+      {.what = "double slash", .name = "//host/x", .result = MapResult::ok, .path = "host/x", .made_safe = 1},
+      {.what = "dot components are dropped quietly", .name = "./a/./b", .result = MapResult::ok, .path = "a/b"},
+      {.what = "dot directory member", .name = "./", .result = MapResult::leave},
+      {.what = "only parent", .name = "..", .result = MapResult::error, .made_safe = 1},
+      {.what = "parent directory member", .name = "../", .result = MapResult::leave, .made_safe = 1},
+      {.what = "escaped slash", .name = "..\x16/..\x16/x", .result = MapResult::ok, .path = ".._.._x", .made_safe = 1},
+      {.what = "parent with -j", .name = "x/..", .junk = 1, .result = MapResult::error, .made_safe = 1},
+      {.what = "dots inside a name are fine", .name = "a..b/..c", .result = MapResult::ok, .path = "a..b/..c"},
 #ifdef _WIN32
-      {.what = "drive prefix", .name = "C:/x", .result = ok, .path = "C_/x", .made_safe = 1},
-      {.what = "drive without slash", .name = "C:x", .result = ok, .path = "C_x", .made_safe = 1},
-      {.what = "quoted colon", .name = "a\x16:b", .result = ok, .path = "a_b", .made_safe = 1},
+      {.what = "drive prefix", .name = "C:/x", .result = MapResult::ok, .path = "C_/x", .made_safe = 1},
+      {.what = "drive without slash", .name = "C:x", .result = MapResult::ok, .path = "C_x", .made_safe = 1},
+      {.what = "quoted colon", .name = "a\x16:b", .result = MapResult::ok, .path = "a_b", .made_safe = 1},
       {.what = "quoted control byte",
        .name = "a\x16\x01"
                "b",
-       .result = ok,
+       .result = MapResult::ok,
        .path = "a_b",
        .made_safe = 1},
-      {.what = "refused characters", .name = "a<b>|c?", .result = ok, .path = "a_b__c_", .made_safe = 1},
-      {.what = "backslash parents", .name = "..\\..\\x", .result = ok, .path = "x", .made_safe = 1},
-      {.what = "backslash root", .name = "\\x", .result = ok, .path = "x", .made_safe = 1},
-      {.what = "device", .name = "CON", .result = ok, .path = "_CON", .made_safe = 1},
+      {.what = "refused characters", .name = "a<b>|c?", .result = MapResult::ok, .path = "a_b__c_", .made_safe = 1},
+      {.what = "backslash parents", .name = "..\\..\\x", .result = MapResult::ok, .path = "x", .made_safe = 1},
+      {.what = "backslash root", .name = "\\x", .result = MapResult::ok, .path = "x", .made_safe = 1},
+      {.what = "device", .name = "CON", .result = MapResult::ok, .path = "_CON", .made_safe = 1},
       {.what = "device with extension",
        .name = "d/nul.txt",
-       .result = ok,
+       .result = MapResult::ok,
        .path = "d/_nul.txt",
        .made_safe = 1},
-      {.what = "numbered device", .name = "com1", .result = ok, .path = "_com1", .made_safe = 1},
-      {.what = "not a device", .name = "COM10", .result = ok, .path = "COM10"},
-      {.what = "trailing dot", .name = "a./b.", .result = ok, .path = "a_/b_", .made_safe = 1},
+      {.what = "numbered device", .name = "com1", .result = MapResult::ok, .path = "_com1", .made_safe = 1},
+      {.what = "not a device", .name = "COM10", .result = MapResult::ok, .path = "COM10"},
+      {.what = "trailing dot", .name = "a./b.", .result = MapResult::ok, .path = "a_/b_", .made_safe = 1},
 #else
-      {.what = "backslash is a character", .name = "..\\x", .result = ok, .path = "..\\x"},
-      {.what = "device names are ordinary", .name = "CON", .result = ok, .path = "CON"},
+      {.what = "backslash is a character", .name = "..\\x", .result = MapResult::ok, .path = "..\\x"},
+      {.what = "device names are ordinary", .name = "CON", .result = MapResult::ok, .path = "CON"},
 #endif
   };
   run_cases(cases);
@@ -231,7 +231,7 @@ TEST(Mapname, HostileNameWarningNamesMemberAndPath) {
   ScratchDir dir;
   Mapper m(dir.str());
   testing::internal::CaptureStderr();
-  EXPECT_EQ(m.map("../../evil.txt"), 0);
+  EXPECT_EQ(m.map("../../evil.txt"), MapResult::ok);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "warning:  ../../evil.txt:  unsafe name mapped to " + (dir / "evil.txt") + "\n");
 }
@@ -242,23 +242,23 @@ TEST(Checkdir, SetRoot) {
     const char* what;
     std::string arg;
     int create;
-    EngineResult result;
+    MapResult result;
     std::string root;  // extract_root afterwards
   } cases[] = {
-      {"existing", dir.str(), 1, ok, dir.str() + "/"},
-      {"trailing slash", dir.str() + "/", 1, ok, dir.str() + "/"},
-      {"created one level", dir / "new", 1, ok, dir / "new/"},
-      {"missing, may not create", dir / "new2", 0, map_leave, dir / "new2/"},
-      {"bare drive", "C:", 0, ok, "C:./"},
-      {"drive root", "C:/", 0, ok, "C:/"},
-      {"empty", "", 1, ok, ""},
+      {"existing", dir.str(), 1, MapResult::ok, dir.str() + "/"},
+      {"trailing slash", dir.str() + "/", 1, MapResult::ok, dir.str() + "/"},
+      {"created one level", dir / "new", 1, MapResult::ok, dir / "new/"},
+      {"missing, may not create", dir / "new2", 0, MapResult::leave, dir / "new2/"},
+      {"bare drive", "C:", 0, MapResult::ok, "C:./"},
+      {"drive root", "C:/", 0, MapResult::ok, "C:/"},
+      {"empty", "", 1, MapResult::ok, ""},
   };
   for (const Case& c : cases) {
     auto s = std::make_unique<EngineState>();
     s->opt.create_directories = c.create;
     std::string arg = c.arg;
     EXPECT_EQ(checkdir_set_root(*s, arg.data()), c.result) << c.what;
-    std::string root = s->names.extract_root ? s->names.extract_root.get() : "";
+    std::string root = s->names.extract_root.data();
     EXPECT_EQ(root, c.root) << c.what;
     EXPECT_EQ(s->names.extract_root_length, static_cast<int>(c.root.size())) << c.what;
     checkdir_end(*s);
@@ -274,7 +274,7 @@ TEST(Checkdir, RootWithMissingParentFails) {
   s->opt.create_directories = 1;
   std::string arg = dir / "no/such";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(checkdir_set_root(*s, arg.data()), map_error);
+  EXPECT_EQ(checkdir_set_root(*s, arg.data()), MapResult::error);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "checkdir:  can't create extraction directory: " + (dir / "no/such") + "\n");
   EXPECT_EQ(s->names.extract_root_length, 0);
@@ -285,18 +285,17 @@ TEST(Checkdir, FileInTheWay) {
   testutil::write_file(dir / "f", "x");
   Mapper m(dir.str());
   testing::internal::CaptureStderr();
-  EXPECT_EQ(m.map("f/x"), 3);
+  EXPECT_EQ(m.map("f/x"), MapResult::error);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "checkdir error:  " + (dir / "f") +
                                                         " exists but is not directory\n"
                                                         "                 unable to process f/x.\n");
-  EXPECT_FALSE(m.s->names.name_path) << "build buffers released";
 }
 
 TEST(Checkdir, MissingDirectoryWithFreshen) {
   ScratchDir dir;
   Mapper m(dir.str());
   m.s->opt.freshen = 1;
-  EXPECT_EQ(m.map("sub/x"), 2);
+  EXPECT_EQ(m.map("sub/x"), MapResult::leave);
   EXPECT_FALSE(fs::exists(dir.path() / "sub"));
 }
 
@@ -307,7 +306,7 @@ TEST(Checkdir, DirectoryPathTooLong) {
   while (dir.str().size() + 1 + name.size() <= 258) name += "abcdefghi/";
   name += "file";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(m.map(name), 4);
+  EXPECT_EQ(m.map(name), MapResult::path_too_long);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("checkdir error:  path too long: " + dir.str() + "/abcdefghi/", 0), 0u) << err;
 }
@@ -322,10 +321,9 @@ TEST(Checkdir, FileNameTooLongIsRefusedNotCut) {
   const std::string fits(260 - root, 'n');
   const std::string name(270 - root, 'n');  // ten characters too many
   testing::internal::CaptureStderr();
-  EXPECT_EQ(m.map(name), map_path_too_long);
+  EXPECT_EQ(m.map(name), MapResult::path_too_long);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "checkdir error:  path too long: " + (dir / name) + "\n");
-  EXPECT_FALSE(m.s->names.name_path) << "build buffers released";
-  EXPECT_EQ(m.map(fits), ok);
+  EXPECT_EQ(m.map(fits), MapResult::ok);
   EXPECT_EQ(m.path(), dir / fits);
 }
 
@@ -344,10 +342,10 @@ TEST(Checkdir, RefusedComponentGetsShortForm) {
   s->member.current_member = &s->member.member_batch[0];
   std::string name = std::string(252, 'b') + ".dir/x";
   std::snprintf(s->member.member_name.data(), member_name_size, "%s", name.c_str());
-  const EngineResult r = mapname(*s);
+  const MapResult r = mapname(*s);
   std::string path = s->member.member_name.data();
   fs::current_path(old_cwd);
-  EXPECT_EQ(r, ok);
+  EXPECT_EQ(r, MapResult::ok);
   EXPECT_EQ(path, "bbbbbbbb.dir/x");
   EXPECT_TRUE(fs::is_directory(dir.path() / "bbbbbbbb.dir"));
 }
