@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/archive_reader.h"
 #include "engine/extract_members.h"
@@ -173,62 +174,78 @@ EngineResult show_archive_comment(EngineState& s) {
   return ok;
 }
 
-EngineResult process_archive(EngineState& s, int last_chance) {
+namespace {
+
+// From the open archive on, every way out of process_archive closes it here.
+class ArchiveCloser {
+ public:
+  explicit ArchiveCloser(EngineState& s) : s_(s) {}
+  ~ArchiveCloser() { close_archive(s_); }
+  ArchiveCloser(const ArchiveCloser&) = delete;
+  ArchiveCloser& operator=(const ArchiveCloser&) = delete;
+
+ private:
+  EngineState& s_;
+};
+
+// A step that ends the archive says with which result; one that lets it go
+// on says nothing and may have raised the running result.
+using Stop = std::optional<EngineResult>;
+
+// The archive name must be a file: ok, or is_directory / no_archive (the
+// messages only on the last chance).
+EngineResult find_archive_file(EngineState& s, bool last_chance) {
+  ArchiveState& a = s.archive;
+  const char* name = a.current_archive;
+  a.stat_buffer = sys::FileStatus{};
+  const bool found = sys::file_status(name, a.stat_buffer);
+  if (found && !a.stat_buffer.is_directory) {
+    a.archive_length = a.stat_buffer.size;
+    return ok;
+  }
+  if (last_chance) {
+    if (a.end_record_missing) {
+      std::fprintf(stderr, "%s:  can't find zipfile directory in %s,\n        %sand can't find %s, period.\n",
+                   engine_program_name(s), s.args.archive_pattern, s.opt.report_mode ? "  " : "", name);
+    } else {
+      std::fprintf(stderr, "%s:  can't find either %s or %s, so there.\n", engine_program_name(s),
+                   s.args.archive_pattern, name);
+    }
+  }
+  return found ? is_directory : no_archive;
+}
+
+// The end record (and in report mode the report header) must be there;
+// without it the first try is silent so that ".zip" can be tried.
+Stop read_end(EngineState& s, bool last_chance, EngineResult& result) {
   ArchiveState& a = s.archive;
   const bool report = s.opt.report_mode != 0;
-  const char* name = a.current_archive;
-
-  a.stat_buffer = sys::FileStatus{};
-  bool found = sys::file_status(name, a.stat_buffer);
-  if (!found || a.stat_buffer.is_directory) {
-    if (last_chance) {
-      if (a.end_record_missing) {
-        std::fprintf(stderr,
-                     "%s:  can't find zipfile directory in %s,\n        %sand can't find %s, period.\n",
-                     engine_program_name(s), s.args.archive_pattern, report ? "  " : "", name);
-      } else {
-        std::fprintf(stderr, "%s:  can't find either %s or %s, so there.\n", engine_program_name(s),
-                     s.args.archive_pattern, name);
-      }
-    }
-    return found ? is_directory : no_archive;
-  }
-
-  a.archive_length = a.stat_buffer.size;
-  const bool executable = a.stat_buffer.is_executable;
-  if (open_archive(s) != ok) return no_archive;
-
   s.in.buffer_file_offset = 0;
   s.in.input_pos = buffer_start(s);
   s.in.input_left = 0;
-  if (s.opt.quiet == 0 && !report) std::printf("Archive:  %s\n", name);
-
-  // The end record (and in report mode the report header) must be there;
-  // without it the first try is silent so that ".zip" can be tried.
-  EngineResult result = report ? find_end_record(s, a.archive_length)
-                               : find_end_record(s, std::min(a.archive_length, end_search_length));
+  if (s.opt.quiet == 0 && !report) std::printf("Archive:  %s\n", a.current_archive);
+  result = report ? find_end_record(s, a.archive_length)
+                  : find_end_record(s, std::min(a.archive_length, end_search_length));
   if (result == ok) result = report ? report_header(s) : show_archive_comment(s);
   if (result > warning) {
-    close_archive(s);
-    if (executable) std::fprintf(stderr, "note:  %s may be an executable, not an archive\n", name);
+    if (a.stat_buffer.is_executable)
+      std::fprintf(stderr, "note:  %s may be an executable, not an archive\n", a.current_archive);
     if (last_chance) return result;
     a.end_record_missing = 1;
     return no_archive;
   }
+  if (s.opt.show_comment > 0 && !report) return result;
+  return {};
+}
 
-  if (s.opt.show_comment > 0 && !report) {
-    close_archive(s);
-    return result;
-  }
-
-  // Multi-disk archives are not supported; the old two-part bug is let through.
-  const EndRecord& e = a.end;
-  if (report) {
+// Multi-disk archives are not supported; the old two-part bug is let through.
+Stop check_disks(EngineState& s, EngineResult& result) {
+  const EndRecord& e = s.archive.end;
+  if (s.opt.report_mode) {
     if (e.this_disk != e.dir_start_disk) {
       std::fprintf(stderr,
                    "\n     Zipfile is part of a multi-disk archive, and this is not the disk on\n"
                    "     which the central zipfile directory begins.\n");
-      close_archive(s);
       return unsupported_archive;
     }
   } else if (e.this_disk == 1 && e.dir_start_disk == 1) {
@@ -240,33 +257,38 @@ EngineResult process_archive(EngineState& s, int last_chance) {
                  "     fixed by mid-1991; as of mid-1992 it still hadn't been.  (If fur-\n"
                  "     ther errors do occur, archive was probably created by PKZIP 2.04c\n"
                  "     or later; Unpak does not yet support multi-part archives.)\n\n");
-    result = warning;
+    result = worse(result, warning);
   } else if (e.this_disk != 0) {
     std::fprintf(stderr,
                  "\nerror [%s]:  zipfile is part of multi-disk archive\n  (sorry, not yet supported).\n",
-                 name);
-    close_archive(s);
+                 s.archive.current_archive);
     return unsupported_archive;
   }
+  return {};
+}
 
+// Where the directory should be: the stated offset corrected by the bytes
+// in front of the archive (or missing from it). An empty archive ends here.
+Stop measure_prefix(EngineState& s, EngineResult& result, std::uint64_t& dir_offset) {
+  ArchiveState& a = s.archive;
+  const EndRecord& e = a.end;
+  const char* name = a.current_archive;
   // A zip64 record may state any 64-bit offset and size. Those that no file
   // can hold would overflow the reader's offset sums (offset + prefix), so
   // they are refused here; the classic record's 32-bit fields never reach
   // the limit.
   std::uint64_t end_offset = 0;
-  if (__builtin_add_overflow(a.end.dir_offset, a.end.dir_size, &end_offset) ||
-      end_offset > stated_offset_limit) {
+  if (__builtin_add_overflow(e.dir_offset, e.dir_size, &end_offset) || end_offset > stated_offset_limit) {
     std::fprintf(stderr, "error [%s]:  central directory offset or size out of range\n  zipfile corrupt.\n",
                  name);
-    close_archive(s);
     return corrupt_archive;
   }
-  std::uint64_t dir_offset = e.dir_offset;
+  dir_offset = e.dir_offset;
   a.prefix_bytes = a.directory_end_offset - a.expected_end_offset;
   if (a.prefix_bytes < 0) {
     std::fprintf(stderr, "error [%s]:  missing %lld bytes in zipfile\n  (attempting to process anyway)\n",
                  name, -static_cast<long long>(a.prefix_bytes));
-    result = format_error;
+    result = worse(result, format_error);
   } else if (a.prefix_bytes > 0) {
     if (e.dir_offset == 0 && e.dir_size != 0) {
       std::fprintf(stderr, "error [%s]:  NULL central directory offset\n  (attempting to process anyway)\n",
@@ -274,75 +296,80 @@ EngineResult process_archive(EngineState& s, int last_chance) {
       dir_offset = static_cast<std::uint64_t>(a.prefix_bytes);
       a.end.dir_offset = dir_offset;
       a.prefix_bytes = 0;
-      result = format_error;
+      result = worse(result, format_error);
     } else {
       std::fprintf(stderr,
                    "warning [%s]:  extra %lld bytes at beginning or within zipfile\n"
                    "  (attempting to process anyway)\n",
                    name, static_cast<long long>(a.prefix_bytes));
-      result = warning;
+      result = worse(result, warning);
     }
   }
 
   if (a.expected_end_offset == 0 && e.dir_size == 0) {
-    if (report) {
+    if (s.opt.report_mode) {
       std::printf("%sEmpty zipfile.\n", s.opt.report_format > 9 ? "\n  " : "");
     } else {
       std::fprintf(stderr, "warning [%s]:  zipfile is empty\n", name);
     }
-    close_archive(s);
     return worse(result, warning);
   }
+  return {};
+}
 
-  // Find the central directory; when it is not where the stated offsets put
-  // it, try again without the prefix correction (the directory size was
-  // stated too long).
-  if (const EngineResult r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
-    close_archive(s);
-    return r;
-  }
+// Finds the central directory and leaves the reader at its start; when it is
+// not where the stated offsets put it, tries again without the prefix
+// correction (the directory size was stated too long).
+Stop find_directory_start(EngineState& s, std::uint64_t dir_offset, EngineResult& result) {
+  ArchiveState& a = s.archive;
+  const auto offset = static_cast<std::int64_t>(dir_offset);
+  if (const EngineResult r = seek_archive(s, offset); r != ok) return r;
   unsigned n = 0;
-  if (read_block(s, a.signature.data(), 4, n) != ok) {
-    close_archive(s);
-    return format_error;
-  }
+  if (read_block(s, a.signature.data(), 4, n) != ok) return format_error;
   if (n < 4 || !zipfmt::has_signature(a.signature.data(), zipfmt::central_sig_bytes)) {
-    std::int64_t old_prefix = a.prefix_bytes;
+    const std::int64_t old_prefix = a.prefix_bytes;
     a.prefix_bytes = 0;
-    if (const EngineResult r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
-      close_archive(s);
-      return r;
-    }
+    if (const EngineResult r = seek_archive(s, offset); r != ok) return r;
     if (!read_whole_block(s, a.signature.data(), 4) ||
         !zipfmt::has_signature(a.signature.data(), zipfmt::central_sig_bytes)) {
-      std::fprintf(stderr, "error [%s]:  start of central directory not found;\n  zipfile corrupt.\n%s", name,
-                   advice_text);
-      close_archive(s);
+      std::fprintf(stderr, "error [%s]:  start of central directory not found;\n  zipfile corrupt.\n%s",
+                   a.current_archive, advice_text);
       return corrupt_archive;
     }
     std::fprintf(stderr,
                  "error [%s]:  reported length of central directory is\n"
                  "  %lld bytes too long (Atari STZIP zipfile?  R.T.Venn ZIPSPLIT 1.1\n"
                  "  zipfile?).  Compensating...\n",
-                 name, -static_cast<long long>(old_prefix));
-    result = format_error;
+                 a.current_archive, -static_cast<long long>(old_prefix));
+    result = worse(result, format_error);
   }
-  if (const EngineResult r = seek_archive(s, static_cast<std::int64_t>(dir_offset)); r != ok) {
-    close_archive(s);
+  if (const EngineResult r = seek_archive(s, offset); r != ok) return r;
+  return {};
+}
+
+// The directory goes to the report, the listing or the member loop.
+EngineResult dispatch_members(EngineState& s) {
+  if (s.opt.report_mode) {
+    const EngineResult r = report_members(s);
+    if (s.opt.report_format > 9) std::printf("\n");
     return r;
   }
+  return s.opt.list_mode ? list_members(s) : extract_members(s);
+}
 
-  EngineResult dispatched;
-  if (report) {
-    dispatched = report_members(s);
-    if (s.opt.report_format > 9) std::printf("\n");
-  } else if (s.opt.list_mode) {
-    dispatched = list_members(s);
-  } else {
-    dispatched = extract_members(s);
-  }
-  close_archive(s);
-  return worse(result, dispatched);
+}  // namespace
+
+EngineResult process_archive(EngineState& s, int last_chance) {
+  if (const EngineResult r = find_archive_file(s, last_chance != 0); r != ok) return r;
+  if (open_archive(s) != ok) return no_archive;
+  const ArchiveCloser closer(s);
+  EngineResult result = ok;
+  if (const Stop stop = read_end(s, last_chance != 0, result)) return *stop;
+  if (const Stop stop = check_disks(s, result)) return *stop;
+  std::uint64_t dir_offset = 0;
+  if (const Stop stop = measure_prefix(s, result, dir_offset)) return *stop;
+  if (const Stop stop = find_directory_start(s, dir_offset, result)) return *stop;
+  return worse(result, dispatch_members(s));
 }
 
 namespace {
