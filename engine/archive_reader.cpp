@@ -136,6 +136,29 @@ EngineResult seek_archive(EngineState& s, std::int64_t offset) {
   return ok;
 }
 
+ReaderMark reader_mark(const EngineState& s) {
+  const InputState& in = s.in;
+  return {in.buffer_file_offset, static_cast<long>(in.input_pos - in.input_buffer.get()), in.input_left};
+}
+
+EngineResult reader_return(EngineState& s, const ReaderMark& mark) {
+  InputState& in = s.in;
+  const long needed = mark.consumed + std::max(mark.left, 0L);
+  long n = -1;
+  if (sys::seek(s.archive.archive_fd.get(), mark.block_offset) == mark.block_offset)
+    n = sys::read(s.archive.archive_fd.get(), buffer_start(s), input_block_size);
+  if (n < needed) {
+    in.input_pos = buffer_start(s);
+    in.input_left = 0;
+    std::fprintf(stderr, "error:  zipfile read error\n");
+    return unexpected_end;
+  }
+  in.buffer_file_offset = mark.block_offset;
+  in.input_pos = buffer_start(s) + mark.consumed;
+  in.input_left = mark.left;
+  return ok;
+}
+
 EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode) {
   // An empty field still replaces the one read before it: a local header
   // without a name or extra field must not go on with the central one's.

@@ -54,6 +54,21 @@ void close_archive(EngineState& s);
 // corrupt_archive (before the start of the file) or unexpected_end.
 [[nodiscard]] EngineResult seek_archive(EngineState& s, std::int64_t offset);
 
+// Where the reader stands: its block and the position in it.
+struct ReaderMark {
+  std::int64_t block_offset = 0;  // file offset of the block
+  long consumed = 0;              // bytes of the block read
+  long left = 0;                  // bytes of the block unread (may be negative, see input_left)
+};
+
+// The reader's position, to come back to after reading elsewhere.
+[[nodiscard]] ReaderMark reader_mark(const EngineState& s);
+
+// Back to a mark: its block is read again and must hold at least the bytes
+// it held. ok, or unexpected_end after "error:  zipfile read error" (the
+// file shrank or could not be read; the reader is then at no block).
+[[nodiscard]] EngineResult reader_return(EngineState& s, const ReaderMark& mark);
+
 // Reads, shows or skips a variable-length header field: ok, warning (name
 // cut), corrupt_archive or unexpected_end.
 [[nodiscard]] EngineResult read_string_field(EngineState& s, unsigned length, FieldMode mode);

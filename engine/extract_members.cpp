@@ -6,8 +6,9 @@
 // exclusions and checks that it can be extracted (select_member). Then, for
 // each member of the batch, it seeks to the local header, reads it, maps the
 // output name, decides whether an existing file is replaced, and hands the
-// member to extract_or_test_member. The reader's block is saved before the
-// local pass and restored after it, so the directory walk goes on where it
+// member to extract_or_test_member. The reader marks its place before the
+// local pass and returns to it after (a block that no longer holds what it
+// held is a read error), so the directory walk goes on where it
 // stopped without reading the directory again.
 //
 // This is also where the engine asks the embedding program before it
@@ -539,7 +540,6 @@ void print_test_summary(const EngineState& s, EngineResult result, int tested, u
 
 EngineResult extract_members(EngineState& s) {
   MemberState& ms = s.member;
-  InputState& in = s.in;
   EngineResult result = ok;
   std::uint64_t remaining = s.archive.end.entries_total;
   unsigned skipped = 0;
@@ -596,9 +596,7 @@ EngineResult extract_members(EngineState& s) {
       if (added) ++j;
     }
 
-    const std::int64_t saved_offset = in.buffer_file_offset;
-    const std::ptrdiff_t saved_pos = in.input_pos - in.input_buffer.get();
-    const long saved_left = in.input_left;
+    const ReaderMark walk_mark = reader_mark(s);
     for (unsigned i = 0; i < j; ++i) {
       ++member_number;
       ms.current_member = &ms.member_batch[i];
@@ -612,16 +610,8 @@ EngineResult extract_members(EngineState& s) {
       result = worse(result, held_result);
       if (!finished(ms.member_batch[j], result)) return result;
     }
-    if (j > 0) {
-      // Back to the directory block where the walk stopped.
-      if (sys::seek(s.archive.archive_fd.get(), saved_offset) == saved_offset) {
-        long n = sys::read(s.archive.archive_fd.get(), in.input_buffer.get(), input_block_size);
-        (void)n;
-      }
-      in.buffer_file_offset = saved_offset;
-      in.input_pos = in.input_buffer.get() + saved_pos;
-      in.input_left = saved_left;
-    }
+    // Back to the directory block where the walk stopped.
+    if (j > 0 && reader_return(s, walk_mark) != ok) return worse(result, unexpected_end);
   }
 
   for (int i = 0; pattern_matched && i < s.args.pattern_count; ++i)
