@@ -23,6 +23,7 @@
 #include "engine/methods/unreduce_state.h"
 #include "engine/methods/unshrink_state.h"
 #include "engine/names_state.h"
+#include "engine/output_target.h"
 #include "engine/reports/report_state.h"
 #include "engine/wildcard_state.h"
 #include "engine/written_files.h"
@@ -221,8 +222,7 @@ struct OutputState {
   unsigned output_count = 0;
   std::unique_ptr<std::uint8_t[]> output_buffer;      // output_buffer_size, per run
   std::unique_ptr<std::uint8_t[]> conversion_buffer;  // allocated on demand, released per run
-  int output_file = -1;                               // descriptor of the member's output
-  sys::FileHandle output_owner;                       // owns output_file when it is a file
+  OutputTarget output;                                // the member's output: its file, or standard output
   std::uint32_t running_crc = 0;
   int new_output_file = 0;
   int last_was_cr = 0;

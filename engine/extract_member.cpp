@@ -245,9 +245,8 @@ EngineResult open_output_file(EngineState& s) {
   const char* path = s.member.member_name.data();
   sys::FileStatus st;
   out.target_existed = sys::file_status(path, st) && !st.is_directory ? 1 : 0;
-  out.output_owner.reset(out.target_existed ? create_temp_file(out, path) : sys::create_write(path));
-  out.output_file = out.output_owner.get();
-  if (!out.output_owner.valid()) {
+  out.output.own(out.target_existed ? create_temp_file(out, path) : sys::create_write(path));
+  if (!out.output.is_open()) {
     std::fprintf(stderr, "\nerror:  cannot create %s\n", PrintableName(path).c_str());
     return disk_full;
   }
@@ -277,13 +276,8 @@ std::uint64_t deflate_bytes_left(const EngineState& s) {
 // Output closed; the member no longer in progress. A file is only closed
 // here: its time and attributes come once it has its final name.
 void close_member_output(EngineState& s, bool to_file) {
-  if (to_file) {
-    s.out.output_owner.reset();
-    s.out.output_file = -1;
-  } else {
-    s.out.output_file = -1;
-    if (s.opt.to_stdout) std::fflush(stdout);
-  }
+  s.out.output.close();
+  if (!to_file && s.opt.to_stdout) std::fflush(stdout);
   s.out.member_in_progress = 0;
 }
 
@@ -324,8 +318,7 @@ bool settle_output_file(EngineState& s, bool complete) {
 // A member that ended before its output was complete: a temporary file goes,
 // a new file stays as written (without its time).
 void abandon_output_file(EngineState& s) {
-  s.out.output_owner.reset();
-  s.out.output_file = -1;
+  s.out.output.close();
   s.out.member_in_progress = 0;
   if (s.out.temp_in_use) {
     remove_temp_file(s.out);
@@ -359,9 +352,8 @@ EngineResult extract_or_test_member(EngineState& s) {
     }
   } else if (s.opt.to_stdout) {
     std::fflush(stdout);
-    out.output_owner.reset();
-    out.output_file = sys::stdout_fd();
-    sys::set_binary_mode(out.output_file);
+    out.output.borrow(sys::stdout_fd());
+    sys::set_binary_mode(out.output.fd());
   } else if (EngineResult r = open_output_file(s); r != ok) {
     return r;
   }

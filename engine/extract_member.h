@@ -9,6 +9,6 @@
 // user stopped after a write error).
 EngineResult extract_or_test_member(EngineState& s);
 
-// Creates the file named by member_name as output_file: ok, or disk_full
+// Creates the file named by member_name as the member's output: ok, or disk_full
 // after its message.
 EngineResult open_output_file(EngineState& s);

@@ -35,8 +35,7 @@ bool member_file_time(EngineState& s, sys::FileTime& out) {
 void finish_output_file(EngineState& s) {
   sys::FileTime time;
   const bool have_time = member_file_time(s, time);
-  s.out.output_owner.reset();
-  s.out.output_file = -1;
+  s.out.output.close();
 
   const char* path = s.member.member_name.data();
   int error = 0;

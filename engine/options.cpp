@@ -107,7 +107,7 @@ void on_fatal_signal(int signal_number) {
   // A replacement that is not complete never takes the old file's place.
   // Its descriptor is closed first: Windows removes no file that is open.
   if (engine.out.temp_in_use) {
-    if (engine.out.output_file > 2) sys::close(engine.out.output_file);
+    if (engine.out.output.is_owned_file()) sys::close(engine.out.output.fd());
     (void)sys::remove_file(engine.out.temp_name.data());
   }
   (void)sys::write(2, message.data(), static_cast<unsigned>(n));

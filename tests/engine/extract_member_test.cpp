@@ -212,9 +212,7 @@ TEST(FileTimes, UnconvertibleDate) {
   OneMember m(dir, "x", "bad.txt");
   m.s->member.local.date = static_cast<std::uint16_t>(dos_date(2001, 13, 1));
   m.s->member.current_member->file_attributes = 0x21;
-  sys::FileHandle fd(sys::create_write(m.out_path().c_str()));
-  m.s->out.output_owner = std::move(fd);
-  m.s->out.output_file = m.s->out.output_owner.get();
+  m.s->out.output.own(sys::create_write(m.out_path().c_str()));
   const std::time_t before = std::time(nullptr);
   testing::internal::CaptureStdout();
   finish_output_file(*m.s);
@@ -224,7 +222,7 @@ TEST(FileTimes, UnconvertibleDate) {
   ASSERT_TRUE(sys::file_status(m.out_path().c_str(), st));
   EXPECT_GE(st.mtime + 2, static_cast<std::int64_t>(before));
   EXPECT_FALSE(st.owner_writable);
-  EXPECT_FALSE(m.s->out.output_owner.valid());
+  EXPECT_FALSE(m.s->out.output.is_open());
 }
 
 TEST(FileTimes, DosDateTimeSeconds) {

@@ -32,7 +32,7 @@ std::string convert(const ScratchDir& dir, const std::vector<Member>& members, i
   std::string path = dir / "out.txt";
   sys::FileHandle fd(sys::create_write(path.c_str()));
   EXPECT_TRUE(fd.valid());
-  s->out.output_file = fd.get();
+  s->out.output.borrow(fd.get());
   for (const Member& m : members) {
     s->out.new_output_file = 1;
     for (const std::string& run : m.runs)
@@ -78,7 +78,7 @@ TEST(FlushOutput, WithoutConversionBytesPassUnchanged) {
   auto s = std::make_unique<EngineState>();
   std::string path = dir / "raw.bin";
   sys::FileHandle fd(sys::create_write(path.c_str()));
-  s->out.output_file = fd.get();
+  s->out.output.borrow(fd.get());
   std::string data("a\r\nb\rc\n\0d", 9);
   EXPECT_EQ(flush_output(*s, bytes(data), static_cast<unsigned>(data.size()), 0), ok);
   fd.reset();
@@ -88,7 +88,7 @@ TEST(FlushOutput, WithoutConversionBytesPassUnchanged) {
 TEST(FlushOutput, TestModeOnlyChecksums) {
   auto s = std::make_unique<EngineState>();
   s->opt.test_only = 1;
-  s->out.output_file = -1;  // any write would fail and ask
+  s->out.output.borrow(-1);  // any write would fail and ask
   s->out.running_crc = 0xFFFFFFFFu;
   EXPECT_EQ(flush_output(*s, bytes("ab"), 2, 0), ok);
   EXPECT_EQ(flush_output(*s, bytes("c"), 1, 0), ok);
@@ -111,7 +111,7 @@ TEST(FlushOutput, WriteFailureAsks) {
     auto s = std::make_unique<EngineState>();
     std::snprintf(s->member.member_name.data(), member_name_size, "%s", "data.bin");
     sys::FileHandle fd(sys::open_read(path.c_str()));  // writes to it fail
-    s->out.output_file = fd.get();
+    s->out.output.borrow(fd.get());
     testing::internal::CaptureStderr();
     EXPECT_EQ(flush_output(*s, bytes("abc"), 3, 0), disk_full) << "reply " << c.reply;
     EXPECT_EQ(flush_output(*s, bytes("def"), 3, 0), disk_full) << "reply " << c.reply;
@@ -132,7 +132,7 @@ TEST(FlushOutput, WriteFailureWithoutReplyIsNo) {
   auto s = std::make_unique<EngineState>();
   s->member.answer[0] = 'y';
   sys::FileHandle fd(sys::open_read(path.c_str()));
-  s->out.output_file = fd.get();
+  s->out.output.borrow(fd.get());
   testing::internal::CaptureStderr();
   EXPECT_EQ(flush_output(*s, bytes("abc"), 3, 0), disk_full);
   testing::internal::GetCapturedStderr();
@@ -147,7 +147,7 @@ TEST(FlushOutput, ShortWriteToStandardOutputStops) {
   auto s = std::make_unique<EngineState>();
   s->opt.to_stdout = 1;
   sys::FileHandle fd(sys::open_read(path.c_str()));
-  s->out.output_file = fd.get();
+  s->out.output.borrow(fd.get());
   testing::internal::CaptureStderr();
   EXPECT_EQ(flush_output(*s, bytes("abc"), 3, 0), disk_full);
   const std::string err = testing::internal::GetCapturedStderr();

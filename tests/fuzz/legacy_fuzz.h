@@ -69,9 +69,8 @@ Run run(const std::uint8_t* data, std::size_t size, std::uint16_t method, Setup&
   s->in.input_left = 0;
   s->in.compressed_left = static_cast<long>(r.data_size) + claimed_extra;
   s->out.output_buffer = std::make_unique<std::uint8_t[]>(output_buffer_size);
-  s->out.output_owner.reset(sys::create_write(out_file.path().c_str()));
-  s->out.output_file = s->out.output_owner.get();
-  if (s->out.output_file < 0) return r;
+  s->out.output.own(sys::create_write(out_file.path().c_str()));
+  if (!s->out.output.is_open()) return r;
   s->opt.quiet = 1;
   MemberInfo info;
   s->member.current_member = &info;
@@ -86,7 +85,7 @@ Run run(const std::uint8_t* data, std::size_t size, std::uint16_t method, Setup&
 
   r.result = decoder(*s);
   r.compressed_left = s->in.compressed_left;
-  s->out.output_owner.reset();
+  s->out.output.close();
   sys::FileStatus st;
   r.written = sys::file_status(out_file.path().c_str(), st) ? st.size : -1;
   r.ran = true;

@@ -217,9 +217,8 @@ class Runner {
     s.in.buffer_file_offset = -static_cast<std::int64_t>(input_block_size);
     s.in.compressed_left = member_size < 0 ? static_cast<long>(stream.size()) : member_size;
     s.opt.quiet = quiet ? 1 : 0;
-    s.out.output_owner = sys::FileHandle(sys::create_write(out_path.c_str()));
-    EXPECT_TRUE(s.out.output_owner.valid()) << out_path;
-    s.out.output_file = s.out.output_owner.get();
+    s.out.output.own(sys::create_write(out_path.c_str()));
+    EXPECT_TRUE(s.out.output.is_open()) << out_path;
     s.out.running_crc = 0xFFFFFFFFu;
     s.out.disk_full_state = 0;
 
@@ -227,8 +226,7 @@ class Runner {
     r.result = inflate(s);
     r.crc = ~s.out.running_crc;
     r.compressed_left = s.in.compressed_left;
-    s.out.output_owner.reset();
-    s.out.output_file = -1;
+    s.out.output.close();
     s.archive.archive_fd.reset();
     r.output = read_file(out_path);
     return r;

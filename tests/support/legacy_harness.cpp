@@ -68,9 +68,8 @@ DecodeRun run_decoder(Decoder decoder, std::span<const std::uint8_t> data, const
   s->out.running_crc = 0xFFFFFFFFu;
   s->out.new_output_file = 1;
   if (!setup.test_only) {
-    s->out.output_owner.reset(sys::create_write(out_path.c_str()));
-    s->out.output_file = s->out.output_owner.get();
-    if (s->out.output_file < 0) {
+    s->out.output.own(sys::create_write(out_path.c_str()));
+    if (!s->out.output.is_open()) {
       run.setup_failed = true;
       return run;
     }
@@ -78,7 +77,7 @@ DecodeRun run_decoder(Decoder decoder, std::span<const std::uint8_t> data, const
 
   run.result = decoder(*s);
 
-  s->out.output_owner.reset();
+  s->out.output.close();
   s->archive.archive_fd.reset();
   run.crc = ~s->out.running_crc;
   run.compressed_left = s->in.compressed_left;
