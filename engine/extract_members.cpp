@@ -11,10 +11,8 @@
 // held is a read error), so the directory walk goes on where it
 // stopped without reading the directory again.
 //
-// This is also where the engine asks the embedding program before it
-// replaces one of the installer's phone-book, script or option files
-// (EngineState::hooks), and keeps a backup of the old file on yes. The
-// option-file answer holds for the rest of the program run.
+// Before an existing file is replaced, the embedding program may be asked
+// (overwrite_questions.h).
 //
 // At the end come the cautions for patterns that matched nothing, the check
 // that the end-of-central-directory record follows the directory, and in
@@ -38,6 +36,7 @@
 #include "engine/member_fields.h"
 #include "engine/names_checkdir.h"
 #include "engine/names_map.h"
+#include "engine/overwrite_questions.h"
 #include "engine/printable_name.h"
 #include "engine/wildcard.h"
 #include "engine/zip_format.h"
@@ -45,73 +44,6 @@
 #include "platform/sys_file.h"
 
 namespace {
-
-// Installer files whose replacement is asked about: names compared with the
-// end of the output path, ignoring case.
-constexpr const char* question_files[] = {"DIALDIR", "SENDFAX.VRX", "LITEBBS.VRX", "VOKEVENT.VRX",
-                                          "VOKXFER.VRX"};
-constexpr const char* option_files[] = {"STANDARD.VOK", "STANDARD.TRF", "STANDARD.VKY", "STANDARD.VPA",
-                                        "STANDARD.VPH", "STANDARD.VTB", "STANDARD.VTR"};
-
-bool ends_with_ignoring_case(const char* path, const char* ending) {
-  const std::size_t path_len = std::strlen(path);
-  const std::size_t len = std::strlen(ending);
-  if (path_len < len) return false;
-  const char* tail = path + path_len - len;
-  for (std::size_t i = 0; i < len; ++i)
-    if (std::toupper(static_cast<unsigned char>(tail[i])) !=
-        std::toupper(static_cast<unsigned char>(ending[i])))
-      return false;
-  return true;
-}
-
-template <std::size_t N>
-const char* find_ending(const char* path, const char* const (&list)[N]) {
-  for (const char* entry : list)
-    if (ends_with_ignoring_case(path, entry)) return entry;
-  return nullptr;
-}
-
-// The installer's confirmation before an existing file is replaced. Returns
-// true when the member is to be written.
-bool confirm_overwrite(EngineState& s) {
-  MemberState& ms = s.member;
-  const char* path = ms.member_name.data();
-  ms.answer[0] = 'y';
-  bool special = false;
-  int yes = 1;
-  if (find_ending(path, question_files) != nullptr) {
-    special = true;
-    yes = s.hooks ? s.hooks->ask_yes_no(HookText::title_information, HookText::msg_overwrite_file, path,
-                                        hook_question_style)
-                  : 0;
-  }
-  if (find_ending(path, option_files) != nullptr) {
-    special = true;
-    if (!ms.option_files_yes && !ms.option_files_no) {
-      int answer = s.hooks ? s.hooks->ask_yes_no(HookText::title_information, HookText::msg_overwrite_options,
-                                                 nullptr, hook_question_style)
-                           : 0;
-      if (answer)
-        ms.option_files_yes = 1;
-      else
-        ms.option_files_no = 1;
-    }
-    yes = ms.option_files_yes ? 1 : 0;
-  }
-  if (!yes) {
-    ms.answer[0] = 'n';
-    return false;
-  }
-  if (special) {
-    // No backup, no replacement: the user was promised one.
-    if (s.hooks == nullptr || !backup_kept(s.hooks->keep_backup(path))) {
-      ms.answer[0] = 'n';
-      return false;
-    }
-  }
-  return true;
-}
 
 // What is already at the output path may refuse the member: a directory, a
 // symbolic link (never followed: it could lead anywhere), a FIFO or device
