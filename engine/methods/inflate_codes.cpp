@@ -321,6 +321,9 @@ Step decode_one_chained(EngineState& s, const DecodeEntry* literal_table, unsign
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 // The same loop built for processors with BMI2, whose shifts and bit-field
 // extraction take a register count without the CL dance: chosen at run time.
+// Worth about 2 % of wall time on 100 MiB in memory (1,135 against 1,110
+// MB/s on mixed data, 1,380 against 1,365 on text, `bench_inflate 100 5
+// engine`, two alternating runs with the plain loop forced).
 __attribute__((target("bmi2"))) Step decode_fast_bmi2(EngineState& s, const InflatePackedTables& fast,
                                                       long input_avail) {
   return decode_fast(s, fast, input_avail);
