@@ -20,6 +20,7 @@
 #include "engine/names_checkdir.h"
 #include "engine/options.h"
 #include "engine/reports/report_options.h"
+#include "platform/sys_fsops.h"
 
 EngineState engine;
 
@@ -189,6 +190,8 @@ EngineResult engine_run(EngineState& s, int argc, char** argv) {
     checkdir_end(s);
     return no_memory;
   }
+  // Read once: reading it means setting it, twice, on every system call path.
+  s.out.creation_mask = sys::file_creation_mask();
   return process_archives(s);
 }
 

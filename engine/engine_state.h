@@ -223,6 +223,7 @@ struct OutputState {
   std::unique_ptr<std::uint8_t[]> output_buffer;      // output_buffer_size, per run
   std::unique_ptr<std::uint8_t[]> conversion_buffer;  // allocated on demand, released per run
   OutputTarget output;                                // the member's output: its file, or standard output
+  unsigned creation_mask = 0;                         // the process's umask, read once per run
   std::uint32_t running_crc = 0;
   int new_output_file = 0;
   int last_was_cr = 0;
@@ -235,7 +236,8 @@ struct OutputState {
   std::uint64_t output_limit =
       ~std::uint64_t{0};    // the member's stated uncompressed size: flush_output passes no byte beyond it
   int output_overflow = 0;  // the member decoded to more than output_limit (flush_output)
-  int target_existed = 0;   // a file was at the output path before the member (open_output_file)
+  int target_existed = 0;   // a file was at the output path before the member (the member loop's look)
+  bool created_with_permissions = false;  // the output file was created with the member's Unix permissions
   // The temporary file an existing file's replacement is written to, renamed
   // over it only once the member is complete; empty when none is open. Read
   // by the interrupt handler, which removes it.

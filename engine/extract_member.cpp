@@ -235,17 +235,19 @@ bool replace_with_temp_file(EngineState& s) {
 
 }  // namespace
 
-// A file already at the output path is replaced only by a complete member:
-// the member is written to a temporary file beside it and renamed over it
-// at the end, so a failure (a full disk, damaged data, an interrupt) leaves
-// the old file whole, and a hard link planted at the path is replaced as a
-// name, never written through. A new file is written in place.
+// A file already at the output path (target_existed, as the member loop
+// found it) is replaced only by a complete member: the member is written to
+// a temporary file beside it and renamed over it at the end, so a failure (a
+// full disk, damaged data, an interrupt) leaves the old file whole, and a
+// hard link planted at the path is replaced as a name, never written
+// through. A new file is written in place, created as new: whatever
+// appeared at the path since it was looked at is never written through.
 EngineResult open_output_file(EngineState& s) {
   OutputState& out = s.out;
   const char* path = s.member.member_name.data();
-  sys::FileStatus st;
-  out.target_existed = sys::file_status(path, st) && !st.is_directory ? 1 : 0;
-  out.output.own(out.target_existed ? create_temp_file(out, path) : sys::create_write(path));
+  const std::optional<unsigned> mode = member_unix_permissions(s);
+  out.created_with_permissions = !out.target_existed && mode.has_value();
+  out.output.own(out.target_existed ? create_temp_file(out, path) : sys::create_new_write(path, mode.value_or(0666)));
   if (!out.output.is_open()) {
     std::fprintf(stderr, "\nerror:  cannot create %s\n", PrintableName(path).c_str());
     return disk_full;
@@ -273,11 +275,13 @@ std::uint64_t deflate_bytes_left(const EngineState& s) {
          static_cast<std::uint64_t>(s.in.compressed_reserve) + s.inflate.inflate_bit_count / 8;
 }
 
-// Output closed; the member no longer in progress. A file is only closed
-// here: its time and attributes come once it has its final name.
+// The member's data is all out; the member is no longer in progress. A
+// file stays open for settle_output_file, which sets its time on it.
 void close_member_output(EngineState& s, bool to_file) {
-  s.out.output.close();
-  if (!to_file && s.opt.to_stdout) std::fflush(stdout);
+  if (!to_file) {
+    s.out.output.close();
+    if (s.opt.to_stdout) std::fflush(stdout);
+  }
   s.out.member_in_progress = 0;
 }
 
@@ -287,8 +291,18 @@ void close_member_output(EngineState& s, bool to_file) {
 // Returns false when the replacement itself failed.
 bool settle_output_file(EngineState& s, bool complete) {
   OutputState& out = s.out;
+  const bool replacing = out.temp_in_use != 0;
+  sys::FileId id;
+  bool have_id = false;
+  if (!replacing || complete) {
+    // A rename keeps the file's identity, time and permissions.
+    have_id = sys::file_id_of(out.output.fd(), id);
+    finish_output_file(s);
+  } else {
+    out.output.close();
+  }
   bool placed = true;
-  if (out.temp_in_use) {
+  if (replacing) {
     if (complete) {
       placed = replace_with_temp_file(s);
     } else {
@@ -299,8 +313,8 @@ bool settle_output_file(EngineState& s, bool complete) {
     }
   }
   if (placed) {
-    finish_output_file(s);
-    out.written_files.add(s.member.member_name.data());
+    apply_dos_attributes(s);
+    if (have_id) out.written_files.add(id);
   }
   if (s.hooks != nullptr) {
     // Complete means checked: the bytes written are the decoded ones and
@@ -342,7 +356,6 @@ EngineResult extract_or_test_member(EngineState& s) {
   out.running_crc = 0xFFFFFFFFu;
   out.decoded_count = 0;
   out.output_overflow = 0;
-  out.target_existed = 0;
   out.temp_in_use = 0;
   const bool to_file = !s.opt.test_only && !s.opt.to_stdout;
   if (s.opt.test_only) {

@@ -50,10 +50,10 @@ namespace {
 // (opening one for writing could hang or reach hardware), or the archive
 // being read, under its own name or another. True when the path is free for
 // a file.
-bool output_path_is_free(EngineState& s) {
+bool output_path_is_free(EngineState& s, sys::PathKind kind) {
   const char* path = s.member.member_name.data();
   const char* why = nullptr;
-  switch (sys::path_kind(path)) {
+  switch (kind) {
     case sys::PathKind::missing:
       return true;
     case sys::PathKind::directory:
@@ -90,20 +90,25 @@ bool prepare_output(EngineState& s, EngineResult& result) {
     result = worse(result, format_error);
     return false;
   }
-  if (!output_path_is_free(s)) {
+  // One look at the path serves every decision below: a new file (the
+  // common case) costs no further query.
+  const sys::PathKind kind = sys::path_kind(s.member.member_name.data());
+  if (!output_path_is_free(s, kind)) {
     result = worse(result, format_error);
     return false;
   }
+  const bool exists = kind == sys::PathKind::regular;
+  s.out.target_existed = exists ? 1 : 0;
   // Another member of this run was written to this very file: under the
   // same name, or one the file system takes for it (letter case, an 8.3
   // short name on Windows). The later member replaces it as the overwrite
   // policy says, but never silently.
-  if (s.out.written_files.contains(s.member.member_name.data())) {
+  if (exists && s.out.written_files.contains(s.member.member_name.data())) {
     std::fprintf(stderr, "warning:  %s:  a file written earlier in this run is there already\n",
                  PrintableName(s.member.member_name.data()).c_str());
     result = worse(result, warning);
   }
-  switch (check_existing(s, s.member.member_name.data())) {
+  switch (exists ? check_existing(s, s.member.member_name.data()) : ExistingFile::absent) {
     case ExistingFile::absent:
       return !o.freshen;
     case ExistingFile::older:

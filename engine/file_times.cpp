@@ -3,16 +3,19 @@
 //
 // The member's time is stored as an MS-DOS date and time in local time; the
 // file system keeps UTC, so the time goes through the platform's local-to-UTC
-// conversion. The file is closed first and reopened to set its last-write
-// time (creation and access times stay as they are), and only then are the
-// attributes applied, so a read-only member is still writable while its time
-// is set. Where files have POSIX permission bits, a member made on Unix gets
-// its own (see unix_mode.h); every other member gets the MS-DOS attribute
-// mapping. Nothing here changes a member's result: a time or attribute that
-// cannot be set leaves the file as written, after a message.
+// conversion. The last-write time (creation and access times stay as they
+// are) and a Unix member's permissions are set on the open file, before it
+// is closed: no second open, no lookup by name. The MS-DOS attributes come
+// last, by name, once the file has its final name (a replacement is renamed
+// over the old file first), so a read-only member is still writable while
+// its time is set. Where files have POSIX permission bits, a member made on
+// Unix gets its own (see unix_mode.h); every other member gets the MS-DOS
+// attribute mapping. Nothing here changes a member's result: a time or
+// attribute that cannot be set leaves the file as written, after a message.
 #include "engine/file_times.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "engine/unix_mode.h"
 #include "engine/zip_format.h"
@@ -32,34 +35,38 @@ bool member_file_time(EngineState& s, sys::FileTime& out) {
   return true;
 }
 
+std::optional<unsigned> member_unix_permissions(const EngineState& s) {
+  const MemberInfo* m = s.member.current_member;
+  if (m == nullptr || m->host != zipfmt::host_unix || !sys::unix_permissions_supported()) return std::nullopt;
+  return unix_permissions(static_cast<std::uint32_t>(m->unix_mode) << 16, s.out.creation_mask);
+}
+
+namespace {
+
+void warn_attributes(int error) {
+  if (error != 0) std::fprintf(stderr, "\nwarning (%d): could not set file attributes\n", error);
+}
+
+}  // namespace
+
 void finish_output_file(EngineState& s) {
   sys::FileTime time;
-  const bool have_time = member_file_time(s, time);
-  s.out.output.close();
-
-  const char* path = s.member.member_name.data();
-  int error = 0;
-  switch (sys::set_last_write_time(path, have_time ? &time : nullptr, error)) {
-    case sys::SetTimeStep::open_failed:
-      std::fprintf(stderr, "\nCreateFile error %d when trying set file time\n", error);
-      break;
-    case sys::SetTimeStep::set_failed:
+  const int fd = s.out.output.fd();
+  if (member_file_time(s, time)) {
+    if (const int error = sys::set_open_file_time(fd, time); error != 0)
       std::printf("\nSetFileTime failed: %d\n", error);
-      break;
-    case sys::SetTimeStep::done:
-      break;
   }
+  // A new file was created with them (open_output_file).
+  if (const auto mode = member_unix_permissions(s); mode && !s.out.created_with_permissions)
+    warn_attributes(sys::set_open_unix_permissions(fd, *mode));
+  s.out.output.close();
+}
+
+void apply_dos_attributes(EngineState& s) {
+  if (member_unix_permissions(s)) return;
   const MemberInfo* m = s.member.current_member;
-  if (m != nullptr && m->host == zipfmt::host_unix && sys::unix_permissions_supported()) {
-    if (const auto mode = unix_permissions(static_cast<std::uint32_t>(m->unix_mode) << 16, sys::file_creation_mask())) {
-      error = sys::set_unix_permissions(path, *mode);
-      if (error != 0) std::fprintf(stderr, "\nwarning (%d): could not set file attributes\n", error);
-      return;
-    }
-  }
   const unsigned attributes = m != nullptr ? m->file_attributes : 0x20;
-  error = sys::set_dos_attributes(path, attributes & 0x7F);
-  if (error != 0) std::fprintf(stderr, "\nwarning (%d): could not set file attributes\n", error);
+  warn_attributes(sys::set_dos_attributes(s.member.member_name.data(), attributes & 0x7F));
 }
 
 std::int64_t dos_date_time_seconds(unsigned date, unsigned time) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/engine_state.h"
 #include "platform/sys_fsops.h"
@@ -10,9 +11,18 @@
 // when the date and time do not convert (after its message).
 [[nodiscard]] bool member_file_time(EngineState& s, sys::FileTime& out);
 
-// Closes the member's output file and gives it the member's time and
-// attributes. Problems are reported as messages only.
+// The permission bits a member made on Unix gets where files have them (its
+// own, less the umask); none for every other member.
+[[nodiscard]] std::optional<unsigned> member_unix_permissions(const EngineState& s);
+
+// Gives the member's output file, still open, the member's time and, for a
+// member made on Unix where files have permission bits, its permissions;
+// then closes it. Problems are reported as messages only.
 void finish_output_file(EngineState& s);
+
+// Once the file has its final name: the MS-DOS attributes of a member that
+// did not get Unix permissions. Problems are reported as messages only.
+void apply_dos_attributes(EngineState& s);
 
 // MS-DOS date and time as seconds since 1970, read as UTC (no time zone).
 [[nodiscard]] std::int64_t dos_date_time_seconds(unsigned date, unsigned time);

@@ -45,9 +45,7 @@ bool WrittenFiles::grow() {
   return true;
 }
 
-void WrittenFiles::add(const char* path) {
-  sys::FileId id;
-  if (!sys::file_id(path, id)) return;
+void WrittenFiles::add(const sys::FileId& id) {
   if ((count_ + 1) * 2 > capacity_ && !grow()) return;
   (void)insert(id);
 }

@@ -23,8 +23,8 @@ class WrittenFiles {
     used_.reset();
     count_ = capacity_ = 0;
   }
-  // Records the file at path (nothing when it cannot be queried).
-  void add(const char* path);
+  // Records a file written in this run.
+  void add(const sys::FileId& id);
   // True when path leads to a file recorded in this run.
   [[nodiscard]] bool contains(const char* path) const;
 

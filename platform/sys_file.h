@@ -43,8 +43,10 @@ enum class PathKind {
 [[nodiscard]] int open_read(const char* path);
 [[nodiscard]] int create_write(const char* path);  // create or truncate, binary
 // Creates a file that must not exist yet (never through a link or over
-// anything already there), binary: the engine's temporary files.
-[[nodiscard]] int create_new_write(const char* path);
+// anything already there), binary: the engine's new output and temporary
+// files. POSIX: with the permission bits `mode`, less the umask; Windows:
+// mode is not used.
+[[nodiscard]] int create_new_write(const char* path, unsigned mode = 0666);
 [[nodiscard]] long read(int fd, void* buffer, unsigned count);
 [[nodiscard]] long write(int fd, const void* buffer, unsigned count);
 [[nodiscard]] std::int64_t seek(int fd, std::int64_t offset);  // from the start; new position or -1
@@ -71,6 +73,8 @@ struct FileId {
 };
 // False when path names no file that can be queried.
 [[nodiscard]] bool file_id(const char* path, FileId& out);
+// The same for the file open as fd.
+[[nodiscard]] bool file_id_of(int fd, FileId& out);
 
 // Owner of one descriptor: closed on every path.
 class FileHandle {

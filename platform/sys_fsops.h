@@ -61,6 +61,11 @@ enum class SetTimeStep { done, open_failed, set_failed };
 // null), leaving its other times alone. On failure error holds the code.
 SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& error);
 
+// Sets the last-write time of the file open for writing as fd, leaving its
+// other times alone: 0 or an error code. The engine sets a member's time
+// before it closes the file, so no second open is needed.
+[[nodiscard]] int set_open_file_time(int fd, const FileTime& time);
+
 // Applies MS-DOS attribute bits (read-only 1, hidden 2, system 4, archive
 // 0x20); returns 0 or an error code. POSIX: read-only clears the write
 // permissions; the other bits have no POSIX meaning and are ignored.
@@ -73,8 +78,8 @@ SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& err
 // The process's file-creation mask (POSIX umask); 0 on Windows.
 [[nodiscard]] unsigned file_creation_mask();
 
-// Sets the permission bits (0..0777) of path; returns 0 or an error code.
-// Windows: nothing is done and 0 is returned.
-[[nodiscard]] int set_unix_permissions(const char* path, unsigned mode);
+// Sets the permission bits (0..0777) of the file open as fd; returns 0 or
+// an error code. Windows: nothing is done and 0 is returned.
+[[nodiscard]] int set_open_unix_permissions(int fd, unsigned mode);
 
 }  // namespace sys

@@ -46,24 +46,24 @@ int open_read(const char* path) {
 namespace {
 
 // Both creations share the test seam's failed create.
-int open_created(const char* path, int flags) {
+int open_created(const char* path, int flags, mode_t mode) {
 #if defined(VOK_TEST_SEAMS)
   if (fault_strikes(Fault::failed_create)) {
     errno = ENOSPC;
     return -1;
   }
 #endif
-  return ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+  return ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | flags, mode);
 }
 
 }  // namespace
 
 int create_write(const char* path) {
-  return open_created(path, O_TRUNC);
+  return open_created(path, O_TRUNC, 0666);
 }
 
-int create_new_write(const char* path) {
-  return open_created(path, O_EXCL | O_NOFOLLOW);
+int create_new_write(const char* path, unsigned mode) {
+  return open_created(path, O_EXCL | O_NOFOLLOW, static_cast<mode_t>(mode & 0777));
 }
 
 int replace_file(const char* source, const char* target) {
@@ -77,6 +77,14 @@ int remove_file(const char* path) {
 bool file_id(const char* path, FileId& out) {
   struct stat st {};
   if (::stat(path, &st) != 0) return false;
+  out.volume = static_cast<std::uint64_t>(st.st_dev);
+  out.index = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
+bool file_id_of(int fd, FileId& out) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
   out.volume = static_cast<std::uint64_t>(st.st_dev);
   out.index = static_cast<std::uint64_t>(st.st_ino);
   return true;

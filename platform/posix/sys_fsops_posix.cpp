@@ -57,12 +57,10 @@ bool volume_is_fat(const char* path) {
 // The errors that mean "this name cannot exist here": too long, or bytes the
 // file system will not store (vfat refuses some characters with EINVAL,
 // UTF-8-only file systems refuse invalid sequences with EILSEQ).
+// A lookup says it: no file is opened (and no FIFO or device touched).
 bool name_is_acceptable(const char* path) {
-  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);
-    return true;
-  }
+  struct stat st {};
+  if (::lstat(path, &st) == 0) return true;
   return errno != ENAMETOOLONG && errno != EINVAL && errno != EILSEQ;
 }
 
@@ -131,6 +129,22 @@ long time_zone_extra_bias_seconds() {
   return fields.tm_isdst > 0 ? -3600 : 0;
 }
 
+// The access time is left alone (UTIME_OMIT).
+int set_open_file_time(int fd, const FileTime& time) {
+  struct timespec times[2]{};
+  times[0].tv_nsec = UTIME_OMIT;
+  const std::int64_t since_1970 = time.ticks - seconds_1601_to_1970 * ticks_per_second;
+  std::int64_t secs = since_1970 / ticks_per_second;
+  std::int64_t rest = since_1970 % ticks_per_second;
+  if (rest < 0) {
+    rest += ticks_per_second;
+    --secs;
+  }
+  times[1].tv_sec = static_cast<time_t>(secs);
+  times[1].tv_nsec = static_cast<long>(rest * 100);
+  return ::futimens(fd, times) == 0 ? 0 : errno;
+}
+
 // Opened for writing first, as Windows must, so that the two failures are
 // told apart the same way on both systems.
 SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& error) {
@@ -140,26 +154,11 @@ SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& err
     return SetTimeStep::open_failed;
   }
   SetTimeStep step = SetTimeStep::done;
-  if (time != nullptr) {
-    struct timespec times[2]{};
-    times[0].tv_nsec = UTIME_OMIT;
-    std::int64_t since_1970 = time->ticks - seconds_1601_to_1970 * ticks_per_second;
-    std::int64_t secs = since_1970 / ticks_per_second;
-    std::int64_t rest = since_1970 % ticks_per_second;
-    if (rest < 0) {
-      rest += ticks_per_second;
-      --secs;
-    }
-    times[1].tv_sec = static_cast<time_t>(secs);
-    times[1].tv_nsec = static_cast<long>(rest * 100);
-    if (::futimens(fd, times) != 0) {
-      error = errno;
-      step = SetTimeStep::set_failed;
-    }
-  }
+  if (time != nullptr && (error = set_open_file_time(fd, *time)) != 0) step = SetTimeStep::set_failed;
   ::close(fd);
   return step;
 }
+
 
 int set_dos_attributes(const char* path, unsigned attributes) {
   if ((attributes & 0x01) == 0) return 0;
@@ -180,8 +179,8 @@ unsigned file_creation_mask() {
   return static_cast<unsigned>(mask);
 }
 
-int set_unix_permissions(const char* path, unsigned mode) {
-  return ::chmod(path, static_cast<mode_t>(mode & 0777)) == 0 ? 0 : errno;
+int set_open_unix_permissions(int fd, unsigned mode) {
+  return ::fchmod(fd, static_cast<mode_t>(mode & 0777)) == 0 ? 0 : errno;
 }
 
 }  // namespace sys

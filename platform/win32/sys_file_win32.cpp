@@ -113,7 +113,7 @@ int create_write(const char* path) {
   return open_created(path, _O_TRUNC);
 }
 
-int create_new_write(const char* path) {
+int create_new_write(const char* path, unsigned) {
   return open_created(path, _O_EXCL);
 }
 
@@ -141,6 +141,15 @@ bool file_id(const char* path, FileId& out) {
   const bool known = GetFileInformationByHandle(handle, &info) != 0;
   CloseHandle(handle);
   if (!known) return false;
+  out.volume = info.dwVolumeSerialNumber;
+  out.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return true;
+}
+
+bool file_id_of(int fd, FileId& out) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &info) == 0) return false;
   out.volume = info.dwVolumeSerialNumber;
   out.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
   return true;

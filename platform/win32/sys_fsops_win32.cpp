@@ -2,6 +2,7 @@
 // attribute services, on the Win32 volume, drive and file-time calls.
 #include "platform/sys_fsops.h"
 
+#include <io.h>
 #include <windows.h>
 
 #include <array>
@@ -145,6 +146,13 @@ SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& err
   return step;
 }
 
+int set_open_file_time(int fd, const FileTime& time) {
+  const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (h == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  FILETIME ft = filetime_of(time);
+  return SetFileTime(h, nullptr, nullptr, &ft) ? 0 : last_error();
+}
+
 int set_dos_attributes(const char* path, unsigned attributes) {
   const WidePath wide(path);
   const BOOL set = wide.utf8() ? SetFileAttributesW(wide.get(), attributes) : SetFileAttributesA(path, attributes);
@@ -159,7 +167,7 @@ unsigned file_creation_mask() {
   return 0;
 }
 
-int set_unix_permissions(const char*, unsigned) {
+int set_open_unix_permissions(int, unsigned) {
   return 0;
 }
 

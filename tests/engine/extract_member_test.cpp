@@ -56,6 +56,11 @@ struct OneMember {
     std::snprintf(s->member.member_name.data(), member_name_size, "%s", (dir / out_name).c_str());
   }
   std::string out_path() const { return s->member.member_name.data(); }
+  // As the member loop hands a member over: it has looked at the output path.
+  EngineResult extract() {
+    s->out.target_existed = sys::path_kind(out_path().c_str()) == sys::PathKind::regular ? 1 : 0;
+    return extract_or_test_member(*s);
+  }
 };
 
 TEST(ExtractMember, StoredSizesAroundTheWindow) {
@@ -66,7 +71,7 @@ TEST(ExtractMember, StoredSizesAroundTheWindow) {
     for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     OneMember m(dir, data, "out.bin");
     m.s->opt.quiet = 1;
-    EXPECT_EQ(extract_or_test_member(*m.s), ok) << size;
+    EXPECT_EQ(m.extract(), ok) << size;
     EXPECT_EQ(read_file(m.out_path()), data) << size;
     EXPECT_EQ(m.s->in.compressed_left, -1) << size << ": every byte taken, then the end";
   }
@@ -98,7 +103,7 @@ TEST(ExtractMember, ProgressLines) {
     const std::filesystem::path old_cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     testing::internal::CaptureStdout();
-    EngineResult r = extract_or_test_member(*m.s);
+    EngineResult r = m.extract();
     std::string out = testing::internal::GetCapturedStdout();
     std::filesystem::current_path(old_cwd);
     EXPECT_EQ(r, ok) << c.what;
@@ -113,7 +118,7 @@ TEST(ExtractMember, TextMemberConverted) {
   OneMember m(dir, data, "t.txt");
   m.s->opt.quiet = 1;
   m.s->member.current_member->flags = member_convert_line_ends;
-  EXPECT_EQ(extract_or_test_member(*m.s), ok) << "the CRC is over the data as stored";
+  EXPECT_EQ(m.extract(), ok) << "the CRC is over the data as stored";
   EXPECT_EQ(read_file(m.out_path()), "line\r\nline\r\n");
 }
 
@@ -125,7 +130,7 @@ TEST(ExtractMember, UnknownMethod) {
     m.s->opt.test_only = 1;
     m.s->opt.quiet = 1;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(extract_or_test_member(*m.s), warning) << method;
+    EXPECT_EQ(m.extract(), warning) << method;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "m.bin:  unknown compression method\n") << method;
   }
 }
@@ -148,7 +153,7 @@ TEST(ExtractMember, BadCrcStillGetsTimeAndAttributes) {
     std::filesystem::current_path(dir.path());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EngineResult r = extract_or_test_member(*m.s);
+    EngineResult r = m.extract();
     std::string err = testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     sys::FileStatus st;
@@ -175,7 +180,7 @@ TEST(ExtractMember, OutputCannotBeCreated) {
   OneMember m(dir, "abc", "d");
   std::filesystem::create_directory(dir.path() / "d");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(extract_or_test_member(*m.s), disk_full);
+  EXPECT_EQ(m.extract(), disk_full);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nerror:  cannot create " + (dir / "d") + "\n");
 }
 
@@ -191,7 +196,7 @@ TEST(ExtractMember, ReadOnlyFiles) {
   ASSERT_FALSE(st.owner_writable);
   m.s->opt.quiet = 1;
   m.s->member.current_member->file_attributes = 0xA1;  // bit 7 is masked off
-  EXPECT_EQ(extract_or_test_member(*m.s), ok);
+  EXPECT_EQ(m.extract(), ok);
   EXPECT_EQ(read_file(m.out_path()), "new");
   ASSERT_TRUE(sys::file_status(m.out_path().c_str(), st));
   EXPECT_FALSE(st.owner_writable);
@@ -216,6 +221,7 @@ TEST(FileTimes, UnconvertibleDate) {
   const std::time_t before = std::time(nullptr);
   testing::internal::CaptureStdout();
   finish_output_file(*m.s);
+  apply_dos_attributes(*m.s);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.rfind("DosDateTime failed: ", 0), 0u) << out;
   sys::FileStatus st;
