@@ -10,6 +10,12 @@
 // that fails leaves the buffers to the next checkdir_begin: nothing to
 // release.
 //
+// A member's directories are mostly the ones the member before it had: the
+// chain of directories this run created or found (known_name, known_disk)
+// lets such a member skip the four file-system queries per component. A
+// directory found to be real stays so for the run: the engine itself never
+// puts a link where it made or found a directory.
+//
 // Both buffers are sized for the extraction root plus twice the stored name
 // (names_state.h): the 8.3 form and the safe renaming of mapname can each
 // add a character per component, and no component is ever longer than the
@@ -32,6 +38,36 @@ void append(char*& end, const char* text) {
   std::size_t len = std::strlen(text);
   std::memcpy(end, text, len + 1);
   end += len;
+}
+
+// The component just added to name_path is the next one of the known
+// chain: its disk form is taken from there, with the "/" behind both.
+bool take_known_directory(NameState& n) {
+  const auto name_length = static_cast<std::size_t>(n.name_path_end - n.name_path.data());
+  if (name_length >= n.known_name_length || n.known_name[name_length] != '/' ||
+      std::memcmp(n.name_path.data(), n.known_name.data(), name_length) != 0)
+    return false;
+  // Every component before this one matched, so disk_path ends where the
+  // known disk path's component begins.
+  const auto disk_start = static_cast<std::size_t>(n.disk_path_end - n.disk_path.data());
+  const void* slash =
+      std::memchr(n.known_disk.data() + disk_start, '/', n.known_disk_length - disk_start);
+  if (slash == nullptr) return false;
+  const std::size_t disk_end = static_cast<std::size_t>(static_cast<const char*>(slash) - n.known_disk.data()) + 1;
+  std::memcpy(n.disk_path_end, n.known_disk.data() + disk_start, disk_end - disk_start);
+  n.disk_path_end += disk_end - disk_start;
+  *n.disk_path_end = '\0';
+  append(n.name_path_end, "/");
+  return true;
+}
+
+// The current member's directories so far become the known chain.
+void remember_known_chain(NameState& n) {
+  n.known_name_length = static_cast<std::size_t>(n.name_path_end - n.name_path.data());
+  n.known_disk_length = static_cast<std::size_t>(n.disk_path_end - n.disk_path.data());
+  std::memcpy(n.known_name.data(), n.name_path.data(), n.known_name_length);
+  std::memcpy(n.known_disk.data(), n.disk_path.data(), n.known_disk_length);
+  n.on_known_chain = true;
 }
 
 }  // namespace
@@ -81,11 +117,14 @@ MapResult checkdir_set_root(EngineState& s, char* text) {
   if (bare_drive && !had_slash) append(end, ".");
   if (length > 1 || text[0] != '/') append(end, "/");
   n.extract_root_length = static_cast<int>(end - n.extract_root.data());
+  n.known_name_length = 0;
+  n.known_disk_length = 0;
   return result;
 }
 
 MapResult checkdir_begin(EngineState& s) {
   NameState& n = s.names;
+  n.on_known_chain = false;
   n.name_path[0] = '\0';
   n.disk_path[0] = '\0';
   n.name_path_end = n.name_path.data();
@@ -115,13 +154,16 @@ MapResult checkdir_begin(EngineState& s) {
     n.name_path_end += length;
     n.disk_path_end += length;
   }
+  n.on_known_chain = n.known_name_length > 0;
   return MapResult::ok;
 }
 
 MapResult checkdir_add_dir(EngineState& s, const char* component) {
   NameState& n = s.names;
-  const PrintableName member(s.member.member_name.data());
   append(n.name_path_end, component);
+  if (n.on_known_chain && take_known_directory(n)) return MapResult::ok;
+  n.on_known_chain = false;
+  const PrintableName member(s.member.member_name.data());
   if (sys::name_is_acceptable(n.name_path.data()))
     append(n.disk_path_end, component);
   else
@@ -158,6 +200,7 @@ MapResult checkdir_add_dir(EngineState& s, const char* component) {
   if (too_long) return refuse_too_long();
   append(n.name_path_end, "/");
   append(n.disk_path_end, "/");
+  remember_known_chain(n);
   return MapResult::ok;
 }
 

@@ -27,6 +27,15 @@ struct NameState {
   char* name_path_end = nullptr;                      // its terminating zero
   std::array<char, path_build_capacity> disk_path{};  // the same path as used on disk (stored or 8.3 components)
   char* disk_path_end = nullptr;                      // its terminating zero
+  // The directories this run has created or found to be real directories,
+  // the last member's chain of them: their name_path and disk_path, each
+  // ending in "/". A member whose directory components run along it again
+  // has them without a look at the disk. Forgotten when the root changes.
+  std::array<char, path_build_capacity> known_name{};
+  std::size_t known_name_length = 0;
+  std::array<char, path_build_capacity> known_disk{};
+  std::size_t known_disk_length = 0;
+  bool on_known_chain = false;  // every component of the current member so far was on it
   int made_directory = 0;                             // a directory was created for the current member
   int stored_name_length = 0;                         // strlen(member_name) when mapname started
   int label_drive = 0;                                // drive whose label is set, 1 = a

@@ -174,6 +174,33 @@ TEST(Mapname, DirectoriesAreCreatedUnlessJunked) {
   }
 }
 
+// Members of one run mostly share their directories: what one member's path
+// made or found, the next reuses without asking the disk again. The answers
+// and paths must be those of a mapper that knows nothing yet, member by
+// member, whether the chain is followed, left, re-entered or gone deeper.
+TEST(Mapname, DirectoriesKnownFromEarlierMembersMapAsNew) {
+  const char* const names[] = {"a/b/c/x1", "a/b/c/x2", "a/b/y", "a/b/c/d/z", "a/q", "b/x", "a/b/c/x3",
+                               "A/B/w",    "a/b/",     "a/b/new/", "a/b/new/", "a/bc/x", "a/b/c/x4", "x"};
+  ScratchDir one_run;
+  Mapper run(one_run.str());
+  for (const char* name : names) {
+    ScratchDir fresh;
+    // The fresh mapper gets the directories the run has made so far.
+    for (const auto& entry : fs::recursive_directory_iterator(one_run.path()))
+      if (entry.is_directory()) fs::create_directories(fresh.path() / fs::relative(entry.path(), one_run.path()));
+    Mapper alone(fresh.str());
+    testing::internal::CaptureStdout();
+    const MapResult expected = alone.map(name);
+    const MapResult got = run.map(name);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(got, expected) << name << ": " << printed;
+    EXPECT_EQ(fs::relative(run.path(), one_run.path()), fs::relative(alone.path(), fresh.path())) << name;
+    EXPECT_EQ(run.s->names.made_directory, alone.s->names.made_directory) << name;
+  }
+  for (const char* dir : {"a/b/c/d", "a/bc", "A/B", "a/b/new", "b"})
+    EXPECT_TRUE(fs::is_directory(one_run.path() / dir)) << dir;
+}
+
 // A blank stays a blank unless -s or a FAT volume says otherwise.
 TEST(Mapname, BlankKeptOffFat) {
   ScratchDir dir;
