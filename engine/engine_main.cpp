@@ -190,7 +190,7 @@ EngineResult engine_run(EngineState& s, int argc, char** argv) {
     checkdir_end(s);
     return no_memory;
   }
-  // Read once: reading it means setting it, twice, on every system call path.
+  // Read once per run: POSIX reads the umask only by setting it, twice.
   s.out.creation_mask = sys::file_creation_mask();
   return process_archives(s);
 }

@@ -14,14 +14,26 @@ void inflate_output_start(EngineState& s) {
   st.area_dropped = 0;
 }
 
+namespace {
+
+// Every whole 32 KiB waiting goes on in one run: one write, one CRC pass.
+// Inflate does not stop on a failed write: member extraction reads
+// disk_full_state after it returns.
+void pass_whole_windows(EngineState& s) {
+  InflateState& st = s.inflate;
+  const unsigned whole = (st.area_pos - st.area_passed) / output_window_size * output_window_size;
+  if (whole == 0) return;
+  (void)flush_output(s, st.area.data() + st.area_passed, whole, 0);
+  st.area_passed += whole;
+}
+
+}  // namespace
+
 void inflate_output_settle(EngineState& s) {
   InflateState& st = s.inflate;
-  // Inflate does not stop on a failed write: member extraction reads
-  // disk_full_state after it returns.
-  while (st.area_pos - st.area_passed >= output_window_size) {
-    (void)flush_output(s, st.area.data() + st.area_passed, output_window_size, 0);
-    st.area_passed += output_window_size;
-  }
+  // Output gathers until the room is used up, so that it goes on in runs of
+  // up to 128 KiB rather than once per input block.
+  if (st.area_pos - st.area_passed >= inflate_room || st.area_pos > inflate_area_slide_at) pass_whole_windows(s);
   if (st.area_pos > inflate_area_slide_at) {
     // The member has made more than 32 KiB, all of it history now; what
     // waits to be passed on lies within the last 32 KiB.
@@ -45,6 +57,7 @@ void inflate_load_history(EngineState& s) {
 void inflate_output_finish(EngineState& s, bool pass_on) {
   InflateState& st = s.inflate;
   inflate_output_settle(s);
+  pass_whole_windows(s);
   if (pass_on && st.area_pos > st.area_passed) {
     (void)flush_output(s, st.area.data() + st.area_passed, st.area_pos - st.area_passed, 0);
     st.area_passed = st.area_pos;

@@ -28,10 +28,10 @@ struct InflatePackedTables {
 // Inflate's output area: the 32 KiB of history a match may reach, then room
 // for the member's new output, then a margin. New output goes in flat, so a
 // match's source never wraps, and the fast path's copies may write a little
-// past a match's end (those bytes are output not yet produced). Runs of 32768
-// bytes are passed on as they fill, exactly where a 32 KiB ring would pass its
-// full window on; when the room is used up, the last 32 KiB slide down to the
-// front. At the member's end the last 32 KiB are written into output_window
+// past a match's end (those bytes are output not yet produced). Whole
+// multiples of 32768 bytes are passed on in one run as they fill, each ending
+// where a 32 KiB ring would pass its full window on; when the room is used
+// up, the last 32 KiB slide down to the front. At the member's end the last 32 KiB are written into output_window
 // as the ring would hold them, so the next member finds the same bytes there.
 inline constexpr unsigned inflate_history = 32768;
 inline constexpr unsigned inflate_room = 4 * 32768;
