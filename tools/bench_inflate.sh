@@ -1,9 +1,11 @@
 #!/bin/bash
 # Inflate benchmark: the engine's inflate in memory against zlib (and
-# libdeflate for reference) on mixed data and on text only, then whole-process test and extraction with
-# `unpak` against 7z and bsdtar on a 100 MiB deflated member and on an
-# archive of 5000 small deflated files: median wall times (hyperfine), the
-# ratios, and peak RSS (/usr/bin/time). All data is made deterministically.
+# libdeflate for reference) on mixed data and on text only, then
+# whole-process test and extraction with `unpak` against 7z and bsdtar on a
+# 100 MiB deflated member, an archive of 5000 small deflated files and one of
+# 5,050 files in 50 folders: median wall times (hyperfine), the ratios, peak
+# RSS (/usr/bin/time) and the system calls per member of the small-file
+# extractions (strace). All data is made deterministically.
 #
 # Usage: tools/bench_inflate.sh [--baseline UNPAK] [MiB] [runs]   (defaults 100 and 5)
 # With --baseline, another build of unpak (an earlier commit's, say) is
@@ -57,6 +59,21 @@ with zipfile.ZipFile(os.path.join(work, "small.zip"), "w", zipfile.ZIP_DEFLATED,
         info = zipfile.ZipInfo(f"d{i // 100:02d}/f{i:04d}.txt", date_time=(2020, 1, 2, 3, 4, 6))
         info.compress_type = zipfile.ZIP_DEFLATED
         z.writestr(info, data)
+# 5,050 files of 1 to 20 KiB in 50 folders, 101 to a folder, of mixed text
+# and binary (a product's tree), with Unix permissions.
+rng = random.Random(5)
+with zipfile.ZipFile(os.path.join(work, "folders.zip"), "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+    for i in range(5050):
+        size = rng.randrange(1024, 20 * 1024)
+        if i % 3 == 0:
+            data = bytes(rng.randrange(256) if rng.random() < 0.3 else 0 for _ in range(size))
+        else:
+            data = b"".join(rng.choice(words) for _ in range(size // 5))[:size]
+        info = zipfile.ZipInfo(f"folder{i // 101:02d}/file{i:04d}.dat", date_time=(2021, 5, 6, 7, 8, 10))
+        info.compress_type = zipfile.ZIP_DEFLATED
+        info.create_system = 3
+        info.external_attr = 0o100644 << 16
+        z.writestr(info, data)
 PY
 ls -l "$work"/*.zip | awk '{print $5, $9}'
 
@@ -89,7 +106,7 @@ rss() {  # peak resident set size of one run, in KiB
   tail -n 1 "$work/rss"
 }
 
-for archive in big small; do
+for archive in big small folders; do
   zip=$work/$archive.zip
   out=$work/out
   echo
@@ -109,3 +126,34 @@ for archive in big small; do
     "bsdtar $(rm -rf "$out"; mkdir -p "$out"; rss bsdtar -xf "$zip" -C "$out")"
   rm -rf "$out"
 done
+
+# System calls per member of the small-file extractions, call by call
+# (strace -c -f; fewer is better). Skipped without strace.
+if command -v strace >/dev/null; then
+  for archive in small folders; do
+    zip=$work/$archive.zip
+    out=$work/out
+    members=$(python3 -c "import sys, zipfile; print(len(zipfile.ZipFile(sys.argv[1]).infolist()))" "$zip")
+    for tool in unpak bsdtar; do
+      rm -rf "$out" && mkdir -p "$out"
+      if [ "$tool" = unpak ]; then
+        strace -c -f -o "$work/strace" "$unpak" -qq -o "$zip" -d "$out" >/dev/null 2>&1
+      else
+        strace -c -f -o "$work/strace" bsdtar -xf "$zip" -C "$out" >/dev/null 2>&1
+      fi
+      python3 - "$work/strace" "$members" "$archive.zip" "$tool" <<'PY'
+import sys
+path, members, archive, tool = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+calls = {}
+for line in open(path):
+    f = line.split()
+    if len(f) >= 5 and f[0][0].isdigit() and f[-1] != "total":
+        calls[f[-1]] = int(f[3])
+total = sum(calls.values())
+top = ", ".join(f"{name} {n / members:.2f}" for name, n in sorted(calls.items(), key=lambda c: -c[1]) if n / members >= 0.05)
+print(f"=== {archive}, {tool}: {total / members:.1f} system calls per member ({top})")
+PY
+    done
+  done
+  rm -rf "$work/out"
+fi
