@@ -192,6 +192,7 @@ EngineResult engine_run(EngineState& s, int argc, char** argv) {
   }
   // Read once per run: POSIX reads the umask only by setting it, twice.
   s.out.creation_mask = sys::file_creation_mask();
+  s.out.member_time = MemberTimeCache{};
   return process_archives(s);
 }
 

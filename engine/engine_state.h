@@ -29,6 +29,7 @@
 #include "engine/written_files.h"
 #include "engine/zip64_records.h"
 #include "platform/sys_file.h"
+#include "platform/sys_fsops.h"
 
 struct EngineHooks;  // installer call-backs (engine/engine_hooks.h)
 
@@ -215,6 +216,13 @@ struct MemberState {
   int option_files_no = 0;
 };
 
+// The last member time converted to UTC (member_file_time), forgotten per run.
+struct MemberTimeCache {
+  bool valid = false;
+  std::uint32_t key = 0;  // MS-DOS date << 16 | time
+  sys::FileTime utc;
+};
+
 // The output stream (flush_output).
 struct OutputState {
   std::array<std::uint8_t, output_window_size> output_window{};
@@ -224,6 +232,7 @@ struct OutputState {
   std::unique_ptr<std::uint8_t[]> conversion_buffer;  // allocated on demand, released per run
   OutputTarget output;                                // the member's output: its file, or standard output
   unsigned creation_mask = 0;                         // the process's umask, read once per run
+  MemberTimeCache member_time;                        // the last member time converted
   std::uint32_t running_crc = 0;
   int new_output_file = 0;
   int last_was_cr = 0;

@@ -21,6 +21,14 @@
 #include "engine/zip_format.h"
 
 bool member_file_time(EngineState& s, sys::FileTime& out) {
+  // Members mostly share their time: the last conversion is kept, as the
+  // system's look-up of its time-zone rules costs a file query per call.
+  MemberTimeCache& cache = s.out.member_time;
+  const std::uint32_t key = (std::uint32_t{s.member.local.date} << 16) | s.member.local.time;
+  if (cache.valid && cache.key == key) {
+    out = cache.utc;
+    return true;
+  }
   sys::FileTime local;
   int e = sys::dos_date_time_to_local(s.member.local.date, s.member.local.time, local);
   if (e != 0) {
@@ -31,7 +39,9 @@ bool member_file_time(EngineState& s, sys::FileTime& out) {
   if (e != 0) {
     std::printf("LocalFileTime failed: %d\n", e);
     out = local;
+    return true;
   }
+  cache = {true, key, out};
   return true;
 }
 

@@ -4,7 +4,9 @@
 // directory.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +75,43 @@ TEST(ExtractArchive, HundredMembersInTwoBatches) {
   EXPECT_EQ(r.result, ok) << r.err;
   for (int i = 0; i < 100; ++i)
     EXPECT_EQ(read_file(dir / ("out/" + member_name(i))), "data of " + member_name(i));
+}
+
+// Each file gets its own member's time, however the times of the members
+// before it ran: the same, one second step apart, another day, and back.
+TEST(ExtractArchive, EachFileGetsItsMembersTime) {
+  struct Stamp {
+    int year, month, day, hour, minute, second;
+  };
+  const Stamp stamps[] = {{1998, 1, 10, 9, 30, 0},  {1998, 1, 10, 9, 30, 0}, {1998, 1, 10, 9, 30, 2},
+                          {1998, 2, 11, 9, 30, 2},  {1998, 1, 10, 9, 30, 0}, {2007, 12, 31, 23, 59, 58},
+                          {1998, 1, 10, 21, 30, 0}};
+  ScratchDir dir;
+  zipw::Archive a;
+  for (std::size_t i = 0; i < std::size(stamps); ++i) {
+    zipw::Member m = stored("t" + std::to_string(i), "x");
+    const Stamp& t = stamps[i];
+    m.date = zipw::dos_date(t.year, t.month, t.day);
+    m.time = zipw::dos_time(t.hour, t.minute, t.second);
+    a.members.push_back(m);
+  }
+  const std::string zip = write_archive(dir, a);
+  const auto r = run({"-qq", zip, "-d", dir / "out"});
+  ASSERT_EQ(r.result, ok) << r.err;
+  for (std::size_t i = 0; i < std::size(stamps); ++i) {
+    const Stamp& t = stamps[i];
+    std::tm local{};
+    local.tm_year = t.year - 1900;
+    local.tm_mon = t.month - 1;
+    local.tm_mday = t.day;
+    local.tm_hour = t.hour;
+    local.tm_min = t.minute;
+    local.tm_sec = t.second;
+    local.tm_isdst = -1;
+    sys::FileStatus st;
+    ASSERT_TRUE(sys::file_status((dir / ("out/t" + std::to_string(i))).c_str(), st)) << i;
+    EXPECT_EQ(st.mtime, static_cast<std::int64_t>(std::mktime(&local))) << "member " << i;
+  }
 }
 
 TEST(ExtractArchive, PatternsAndExclusions) {
