@@ -32,6 +32,14 @@ start_menu() { snapshot "$(dirname "$folder")"; }
 # uninstall keys' parent is there on every Windows, though not in a new
 # Wine prefix.
 take_before() {
+  # A first installation: no product entries in the profile, whatever an
+  # earlier case left there (the uninstall removes them, it does not put back
+  # another installation's), and win.ini written out before it is read.
+  drive profile-delete "Vokatel " HomePath profile-delete "Vokatel " WindowPos >/dev/null
+  for _ in $(seq 1 20); do
+    profile | grep -Eq '^(HomePath|WindowPos)=' || break
+    sleep 0.1
+  done
   "$run" reg add "$uninstall_key" /f </dev/null >/dev/null 2>&1
   "$run" reg delete "$uninstall_key\\VOK" /f </dev/null >/dev/null 2>&1 || true  # another case's, left by a failure
   before_apps="$(snapshot "$apps")"
