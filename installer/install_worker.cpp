@@ -31,8 +31,9 @@
 //
 // The worker reads nothing of the dialog: it has its own copy of the
 // settings, taken when "Install" was pressed. It reaches the dialog's
-// thread only by sent messages (status text, progress), message boxes owned
-// by the dialog, and the posted UM_INSTALL_FINISHED, its last act.
+// thread only through its reporter (status texts and progress positions
+// queued for the dialog, dialog_reporter.h), message boxes owned by the
+// dialog, and the posted UM_INSTALL_FINISHED, its last act.
 //
 // Standard error, when the process has one, gets a trace line for the
 // listing ("get_zip_name() return=%d") and two per member

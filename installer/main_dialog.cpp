@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "installer/dialog_fields.h"
+#include "installer/dialog_reporter.h"
 #include "installer/imisc/file_maintenance.h"
 #include "installer/imisc/install_settings.h"
 #include "installer/imisc/path_settings.h"
@@ -185,6 +186,7 @@ void request_cancel(OsWindow dialog) {
 }
 
 void installation_finished(OsWindow dialog) {
+  show_pending_reports();
   if (cancel_requested != 0) {
     os_DismissDlg(dialog, 0);
     return;
@@ -229,7 +231,11 @@ std::intptr_t main_dialog_procedure(OsWindow dialog, unsigned message, std::uint
     case static_cast<int>(UM_INSTALL_FINISHED):
       installation_finished(dialog);
       return 0;
+    case static_cast<int>(UM_REPORTS_PENDING):
+      show_pending_reports();
+      return 0;
     case static_cast<int>(UM_MESSAGE_BOX): {
+      show_pending_reports();  // the box shows above the worker's latest status
       auto* request = reinterpret_cast<MessageBoxRequest*>(second);
       request->answer = os_MessageBox(dialog, request->title, request->text, request->style);
       return 0;
