@@ -22,6 +22,8 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "installer/dialog_fields.h"
 #include "installer/dialog_reporter.h"
@@ -140,7 +142,7 @@ int initialise(OsWindow dialog) {
   return 1;
 }
 
-WorkerSettings freeze_settings(OsWindow dialog) {
+WorkerSettings freeze_settings(OsWindow dialog, std::shared_ptr<const MemberTable> listing) {
   WorkerSettings frozen;
   frozen.settings = install_settings;
   frozen.earlier = earlier_installation;
@@ -148,6 +150,7 @@ WorkerSettings freeze_settings(OsWindow dialog) {
   frozen.convert_phonebook_enabled = os_IsWindowEnabled(os_SubWin(dialog, ID_CONVERT_PHONEBOOK));
   frozen.copy_scripts_enabled = os_IsWindowEnabled(os_SubWin(dialog, ID_COPY_SCRIPTS));
   frozen.notify = dialog;
+  frozen.listing = std::move(listing);
   return frozen;
 }
 
@@ -164,12 +167,13 @@ void install(OsWindow dialog) {
   if (earlier_installation.earlier_is_beta == 1 && !beta_upgrade_confirmed(dialog)) return;
   read_dialog_fields(dialog);
   if (validate_fields(dialog) == 0) return;
-  if (check_target_paths(dialog, install_settings) == 0) return;
+  std::shared_ptr<const MemberTable> listing;
+  if (check_target_paths(dialog, install_settings, listing) == 0) return;
   handle_old_files(install_settings.destination_path.data(), OldFilesMode::rename_options);
   OsWindow install_button = os_SubWin(dialog, ID_INSTALL);
   os_EnableWindow(install_button, 0);
   os_SetFocus(os_SubWin(dialog, ID_DESTINATION_PATH));
-  if (start_install_worker(freeze_settings(dialog)) == 1) {
+  if (start_install_worker(freeze_settings(dialog, std::move(listing))) == 1) {
     worker_started = 1;
     return;
   }
