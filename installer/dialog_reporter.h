@@ -7,6 +7,12 @@
 
 [[nodiscard]] InstallReporter& dialog_reporter();
 
+// Applies the status texts and progress positions the worker queued for
+// the dialog, in order. The dialog's thread calls it on UM_REPORTS_PENDING,
+// before each box it makes for another thread, and at the installation's
+// end.
+void show_pending_reports();
+
 // A window's status line and progress bar without its boxes (/SILENT with
 // /SUPPRESSMSGBOXES): messages go to the log alone, questions take their
 // default.

@@ -1,7 +1,8 @@
 // The installation worker (see install_worker.h).
 //
-// One thread per program run. It lists the archive with the engine
-// ("unpak -v archive"), whose listing fills `member_table`; checks that every
+// One thread per program run. It takes the archive's listing that the check
+// on "Install" made (target_check.h), or lists the archive with the engine
+// itself ("unpak -v archive", which fills `member_table`); checks that every
 // member can be placed (member_target.h) and that the files fit before it
 // extracts any; then extracts every member in one engine run ("unpak -qq -j
 // archive"), in which it places each member itself (EngineHooks'
@@ -10,7 +11,9 @@
 // the member's target directory; after it, it advances the progress bar and
 // looks at `cancel_requested`, so a cancel takes effect between members,
 // never inside one. The archive is opened and its directory read once for
-// the listing and once for the extraction, however many members it holds.
+// the listing and once for the extraction, however many members it holds;
+// the extraction run checks each member against the listing, so an archive
+// that changed in between is refused, not installed from a stale plan.
 // After the last member it carries the earlier installation over, copies
 // the documentation and libraries, rewrites the options file's paths, makes
 // the Start-menu folder, removes obsolete files and reports. From the first
@@ -31,8 +34,9 @@
 //
 // The worker reads nothing of the dialog: it has its own copy of the
 // settings, taken when "Install" was pressed. It reaches the dialog's
-// thread only by sent messages (status text, progress), message boxes owned
-// by the dialog, and the posted UM_INSTALL_FINISHED, its last act.
+// thread only through its reporter (status texts and progress positions
+// queued for the dialog, dialog_reporter.h), message boxes owned by the
+// dialog, and the posted UM_INSTALL_FINISHED, its last act.
 //
 // Standard error, when the process has one, gets a trace line for the
 // listing ("get_zip_name() return=%d") and two per member
@@ -164,10 +168,11 @@ std::string member_output_path(const MemberPlan& plan, const char* name) {
 
 // Every listed member's target, before anything is extracted. False when a
 // member cannot be planned; nothing is extracted then.
-bool plan_members(const InstallSettings& settings, std::vector<MemberPlan>& plans, std::string& cause) {
-  plans.resize(member_table.member_count());
-  for (unsigned i = 0; i < member_table.member_count(); ++i) {
-    const char* name = member_table.member_names[i].c_str();
+bool plan_members(const InstallSettings& settings, const MemberTable& members, std::vector<MemberPlan>& plans,
+                  std::string& cause) {
+  plans.resize(members.member_count());
+  for (unsigned i = 0; i < members.member_count(); ++i) {
+    const char* name = members.member_names[i].c_str();
     MemberRefusal refusal = plan_member(plans[i], settings, name);
     if (refusal == MemberRefusal::none) refusal = check_member_file_name(plans[i], name);
     if (refusal != MemberRefusal::none) {
@@ -183,11 +188,12 @@ bool plan_members(const InstallSettings& settings, std::vector<MemberPlan>& plan
 
 // Whether the members and the setup files copied after them fit on their
 // volumes; false (with the cause) before anything is written when not.
-bool check_room(const InstallSettings& settings, const std::vector<MemberPlan>& plans, std::string& cause) {
+bool check_room(const InstallSettings& settings, const MemberTable& members, const std::vector<MemberPlan>& plans,
+                std::string& cause) {
   std::vector<SpaceDemand> demands;
   demands.reserve(plans.size() + doc_files.size() + runtime_libraries.size());
   for (unsigned i = 0; i < plans.size(); ++i)
-    demands.push_back({plans[i].directory.data(), member_table.member_sizes[i]});
+    demands.push_back({plans[i].directory.data(), members.member_sizes[i]});
   auto add_setup_file = [&](const char* name) {
     sys::FileStatus status;
     if (sys::file_status(name, status) && !status.is_directory)
@@ -231,9 +237,10 @@ void start_uninstall_record(const char* destination) {
 // the placement follows the plan, member by member in archive order.
 class OnePassExtraction final : public EngineHooks {
  public:
-  OnePassExtraction(EngineHooks& questions, const std::vector<MemberPlan>& plans, const char* destination)
-      : questions_(questions), plans_(plans), destination_(destination) {
-    for (const std::uint64_t size : member_table.member_sizes) total_ += size;
+  OnePassExtraction(EngineHooks& questions, const MemberTable& members, const std::vector<MemberPlan>& plans,
+                    const char* destination)
+      : questions_(questions), members_(members), plans_(plans), destination_(destination) {
+    for (const std::uint64_t size : members_.member_sizes) total_ += size;
   }
 
   int ask_yes_no(HookText title, HookText text, const char* argument, int style) override {
@@ -284,7 +291,7 @@ class OnePassExtraction final : public EngineHooks {
                            ? "installed"
                            : "the existing file was kept");
     start_uninstall_record(destination_);
-    bytes_done_ += member_table.member_sizes[next_];
+    bytes_done_ += members_.member_sizes[next_];
     if (const int percent = progress_percent(bytes_done_, total_); percent >= 0 && percent != last_percent_) {
       send_progress(percent);
       last_percent_ = percent;
@@ -304,7 +311,7 @@ class OnePassExtraction final : public EngineHooks {
     }
     if (placed_) {
       // The run stopped inside this member (a full disk stops the archive).
-      const char* name = member_table.member_names[next_].c_str();
+      const char* name = members_.member_names[next_].c_str();
       const PrintableName shown(name);
       trace("get_zip_name(%s)\n", shown.c_str());
       trace("get_zip_name() return=%d\n\n", static_cast<int>(result));
@@ -331,7 +338,7 @@ class OnePassExtraction final : public EngineHooks {
   // Whether the engine is at the member the plan expects next: the archive
   // it extracts must be the one that was listed and planned.
   bool is_next_member(const char* name) {
-    if (next_ < plans_.size() && member_table.member_names[next_] == name) return true;
+    if (next_ < plans_.size() && members_.member_names[next_] == name) return true;
     fail(name, "the archive changed after it was listed");
     return false;
   }
@@ -343,6 +350,7 @@ class OnePassExtraction final : public EngineHooks {
   }
 
   EngineHooks& questions_;
+  const MemberTable& members_;  // the listing the plan was made from
   const std::vector<MemberPlan>& plans_;
   const char* destination_;
   std::uint64_t total_ = 0;
@@ -360,9 +368,10 @@ class OnePassExtraction final : public EngineHooks {
 // Every member in archive order, in one engine run; false after a failed
 // member (with its cause). Stops before the next member once the user has
 // cancelled.
-bool extract_members(const std::vector<MemberPlan>& plans, const char* destination, std::string& cause) {
+bool extract_members(const MemberTable& members, const std::vector<MemberPlan>& plans, const char* destination,
+                     std::string& cause) {
   if (plans.empty() || cancel_requested != 0) return true;
-  OnePassExtraction run(engine_questions(), plans, destination);
+  OnePassExtraction run(engine_questions(), members, plans, destination);
   set_engine_hooks(&run);
   EngineArguments arguments;
   int result = static_cast<int>(bad_options);
@@ -497,23 +506,24 @@ ExitCode install(const WorkerSettings& frozen) {
   const char* destination = frozen.settings.destination_path.data();
   sys::ErrorCapture capture;
   engine_messages = &capture;
-  const int listed = list_archive();
+  // The check's clean listing, else one made here (whose failure is reported).
+  const int listed = frozen.listing != nullptr ? 0 : list_archive();
+  const MemberTable& members = frozen.listing != nullptr ? *frozen.listing : member_table;
   trace("get_zip_name() return=%d\n\n", listed);
   std::string cause;
   bool failed = listed != 0;
   if (failed) cause = std::string(archive_name.data()) + ": " + engine_reason(last_engine_text, listed);
-  if (!failed)
-    install_log().line("archive %s: %u members", archive_name.data(), member_table.member_count());
+  if (!failed) install_log().line("archive %s: %u members", archive_name.data(), members.member_count());
   std::vector<MemberPlan> plans;
-  if (!failed) failed = !plan_members(frozen.settings, plans, cause);
-  if (!failed) failed = !check_room(frozen.settings, plans, cause);
+  if (!failed) failed = !plan_members(frozen.settings, members, plans, cause);
+  if (!failed) failed = !check_room(frozen.settings, members, plans, cause);
   ExitCode code = ExitCode::installed;
   if (failed) {
     install_log().line("refused before extracting: %s", cause.c_str());
     show_failure(cause);
     // "Install" may already have given old option files their new names.
     code = undo_changes(ExitCode::refused);
-  } else if (!extract_members(plans, destination, cause)) {
+  } else if (!extract_members(members, plans, destination, cause)) {
     code = undo_changes(ExitCode::failed);
     leave_uninstaller(destination);
     show_failure(cause);

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "engine/reports/member_table.h"
 #include "installer/imisc/install_settings.h"
 #include "installer/imisc/path_settings.h"
 #include "platform/os_layer.h"
@@ -21,6 +23,9 @@ struct WorkerSettings {
   int convert_phonebook_enabled = 0;  // box 304 was enabled
   int copy_scripts_enabled = 0;       // box 305 was enabled
   OsWindow notify = nullptr;          // gets UM_INSTALL_FINISHED from a worker thread
+  // The archive's listing made by the check on "Install" (target_check.h);
+  // null when there is none, and the worker lists the archive itself.
+  std::shared_ptr<const MemberTable> listing;
 };
 
 // Starts the worker on its own thread with a copy of `frozen`; it posts

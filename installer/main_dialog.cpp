@@ -22,8 +22,11 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "installer/dialog_fields.h"
+#include "installer/dialog_reporter.h"
 #include "installer/imisc/file_maintenance.h"
 #include "installer/imisc/install_settings.h"
 #include "installer/imisc/path_settings.h"
@@ -139,7 +142,7 @@ int initialise(OsWindow dialog) {
   return 1;
 }
 
-WorkerSettings freeze_settings(OsWindow dialog) {
+WorkerSettings freeze_settings(OsWindow dialog, std::shared_ptr<const MemberTable> listing) {
   WorkerSettings frozen;
   frozen.settings = install_settings;
   frozen.earlier = earlier_installation;
@@ -147,6 +150,7 @@ WorkerSettings freeze_settings(OsWindow dialog) {
   frozen.convert_phonebook_enabled = os_IsWindowEnabled(os_SubWin(dialog, ID_CONVERT_PHONEBOOK));
   frozen.copy_scripts_enabled = os_IsWindowEnabled(os_SubWin(dialog, ID_COPY_SCRIPTS));
   frozen.notify = dialog;
+  frozen.listing = std::move(listing);
   return frozen;
 }
 
@@ -163,12 +167,13 @@ void install(OsWindow dialog) {
   if (earlier_installation.earlier_is_beta == 1 && !beta_upgrade_confirmed(dialog)) return;
   read_dialog_fields(dialog);
   if (validate_fields(dialog) == 0) return;
-  if (check_target_paths(dialog, install_settings) == 0) return;
+  std::shared_ptr<const MemberTable> listing;
+  if (check_target_paths(dialog, install_settings, listing) == 0) return;
   handle_old_files(install_settings.destination_path.data(), OldFilesMode::rename_options);
   OsWindow install_button = os_SubWin(dialog, ID_INSTALL);
   os_EnableWindow(install_button, 0);
   os_SetFocus(os_SubWin(dialog, ID_DESTINATION_PATH));
-  if (start_install_worker(freeze_settings(dialog)) == 1) {
+  if (start_install_worker(freeze_settings(dialog, std::move(listing))) == 1) {
     worker_started = 1;
     return;
   }
@@ -185,6 +190,7 @@ void request_cancel(OsWindow dialog) {
 }
 
 void installation_finished(OsWindow dialog) {
+  show_pending_reports();
   if (cancel_requested != 0) {
     os_DismissDlg(dialog, 0);
     return;
@@ -229,7 +235,11 @@ std::intptr_t main_dialog_procedure(OsWindow dialog, unsigned message, std::uint
     case static_cast<int>(UM_INSTALL_FINISHED):
       installation_finished(dialog);
       return 0;
+    case static_cast<int>(UM_REPORTS_PENDING):
+      show_pending_reports();
+      return 0;
     case static_cast<int>(UM_MESSAGE_BOX): {
+      show_pending_reports();  // the box shows above the worker's latest status
       auto* request = reinterpret_cast<MessageBoxRequest*>(second);
       request->answer = os_MessageBox(dialog, request->title, request->text, request->style);
       return 0;

@@ -21,6 +21,11 @@ inline constexpr unsigned UM_INSTALL_FINISHED = OS_WM_USER + 2;
 // both threads under Wine while it was being created.
 inline constexpr unsigned UM_MESSAGE_BOX = OS_WM_USER + 3;
 
+// To the main dialog: status texts or progress positions are queued for it
+// (dialog_reporter.h). POSTED by the worker when it queues the first event
+// after the dialog last applied them; a worker never waits for the repaint.
+inline constexpr unsigned UM_REPORTS_PENDING = OS_WM_USER + 4;
+
 struct MessageBoxRequest {
   const char* title;
   const char* text;
@@ -29,9 +34,9 @@ struct MessageBoxRequest {
 };
 
 // To the progress bar (control 308): first parameter = new position in
-// percent, second parameter 0. SENT with os_SendMsg from the worker thread:
-// the system runs the bar's procedure on the dialog's thread, and the worker
-// continues only once the position is stored.
+// percent, second parameter 0. SENT with os_SendMsg: by the main dialog's
+// thread as it applies the worker's queued positions, and from the silent
+// run's worker thread, which continues only once the position is stored.
 inline constexpr unsigned PB_SET_POSITION = OS_WM_USER + 2;
 
 static_assert(UM_INSTALL_FINISHED == 1026 && PB_SET_POSITION == 1026);

@@ -2,7 +2,9 @@
 #include "installer/target_check.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_main.h"
@@ -13,12 +15,15 @@
 #include "installer/message_catalogue.h"
 #include "installer/setup_state.h"
 
-std::string target_path_fault(const InstallSettings& settings) {
+TargetCheck check_member_targets(const InstallSettings& settings) {
+  TargetCheck check;
   EngineArguments arguments;
-  if (!arguments.set({"unpak", "-v", archive_name.data()})) return {};
-  if (engine_main(arguments.count(), arguments.vector()) != 0) return {};
-  for (unsigned i = 0; i < member_table.member_count(); ++i) {
-    const char* name = member_table.member_names[i].data();
+  if (!arguments.set({"unpak", "-v", archive_name.data()})) return check;
+  if (engine_main(arguments.count(), arguments.vector()) != 0) return check;
+  check.listing = std::make_shared<const MemberTable>(member_table);
+  const MemberTable& members = *check.listing;
+  for (unsigned i = 0; i < members.member_count(); ++i) {
+    const char* name = members.member_names[i].data();
     MemberPlan plan;
     if (plan_member(plan, settings, name) != MemberRefusal::directory_too_long) continue;
     const std::string path = member_file_path(settings, name);
@@ -26,15 +31,18 @@ std::string target_path_fault(const InstallSettings& settings) {
     std::vector<char> text(std::char_traits<char>::length(format) + std::char_traits<char>::length(name) +
                            path.size() + 1);
     std::snprintf(text.data(), text.size(), format, name, path.c_str());
-    return text.data();
+    check.fault = text.data();
+    return check;
   }
-  return {};
+  return check;
 }
 
-int check_target_paths(OsWindow dialog, const InstallSettings& settings) {
-  const std::string fault = target_path_fault(settings);
-  if (fault.empty()) return 1;
-  show_info(fault.c_str());
+int check_target_paths(OsWindow dialog, const InstallSettings& settings,
+                       std::shared_ptr<const MemberTable>& listing) {
+  TargetCheck check = check_member_targets(settings);
+  listing = std::move(check.listing);
+  if (check.fault.empty()) return 1;
+  show_info(check.fault.c_str());
   os_SetFocus(os_SubWin(dialog, ID_DESTINATION_PATH));
   return 0;
 }

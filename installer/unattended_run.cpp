@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "installer/dialog_fields.h"
 #include "installer/dialog_reporter.h"
@@ -92,9 +93,14 @@ WorkerSettings derive_settings(const CommandLine& command) {
 }
 
 // The dialog's checks on "Install", with its messages; false when refused.
-bool settings_accepted(const CommandLine& command, const WorkerSettings& frozen) {
+// The check's listing goes into `frozen` for the worker.
+bool settings_accepted(const CommandLine& command, WorkerSettings& frozen) {
   std::string fault = settings_fault(frozen.settings, command.destination_ansi && command.existing_ansi);
-  if (fault.empty()) fault = target_path_fault(frozen.settings);
+  if (fault.empty()) {
+    TargetCheck check = check_member_targets(frozen.settings);
+    fault = std::move(check.fault);
+    frozen.listing = std::move(check.listing);
+  }
   if (fault.empty() && frozen.earlier.earlier_is_beta == 1 &&
       report_question(message_text(TITLE_INFORMATION), message_text(MSG_BETA_UPGRADE), OS_MB_CAUTION, 0) ==
           0) {
@@ -143,7 +149,7 @@ void offer_documents() {
 }  // namespace
 
 int run_unattended(const CommandLine& command) {
-  const WorkerSettings derived = derive_settings(command);
+  WorkerSettings derived = derive_settings(command);
   if (!settings_accepted(command, derived)) return static_cast<int>(ExitCode::refused);
 
   const char* destination = derived.settings.destination_path.data();

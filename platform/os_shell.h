@@ -170,9 +170,9 @@ class OsShellLink {
   [[nodiscard]] OsComResult set_working_directory(const char* directory);
   [[nodiscard]] OsComResult set_description(const char* description);
   [[nodiscard]] OsComResult set_icon_location(const char* path, int index);
-  // Asks for the object's IPersistFile and saves it as `file` (a wide path,
-  // terminated), which becomes the object's current file; the interface is
-  // released on every path. Returns the first failing result.
+  // Saves the object through its IPersistStream as `file` (a wide path,
+  // terminated; made or replaced) and tells the shell of the file; the
+  // interfaces are released on every path. Returns the first failing result.
   [[nodiscard]] OsComResult save(const char16_t* file);
 
  private:

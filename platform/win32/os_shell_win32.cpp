@@ -24,12 +24,19 @@ constexpr GUID shell_link_class = {
 // {000214EE-0000-0000-C000-000000000046}
 constexpr GUID shell_link_a_interface = {
     0x000214EE, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-// {0000010B-0000-0000-C000-000000000046}
-constexpr GUID persist_file_interface = {
-    0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+// {00000109-0000-0000-C000-000000000046}
+constexpr GUID persist_stream_interface = {
+    0x00000109, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 IShellLinkA* link_of(const OsOwned<os_ReleaseComInterface>& link) {
   return static_cast<IShellLinkA*>(link.get());
+}
+
+// The calling thread's last error as a COM result; a failure even when the
+// system left no code.
+HRESULT last_error_result() {
+  const DWORD error = GetLastError();
+  return error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
 OsError clear_on_failure(OsError error, char* out, int size) {
@@ -215,11 +222,39 @@ OsComResult OsShellLink::set_icon_location(const char* path, int index) {
   return link_.valid() ? link_of(link_)->SetIconLocation(path, index) : E_POINTER;
 }
 
+// The link's bytes come from its IPersistStream and are written here, then
+// the shell is told of the new file, as IPersistFile::Save would tell it:
+// Wine's IPersistFile::Save also starts its menu builder for every link
+// and waits for it, some 20 ms a link, longer than the rest of the
+// Start-menu step together.
 OsComResult OsShellLink::save(const char16_t* file) {
   if (!link_.valid()) return E_POINTER;
   void* queried = nullptr;
-  const HRESULT result = link_of(link_)->QueryInterface(persist_file_interface, &queried);
+  HRESULT result = link_of(link_)->QueryInterface(persist_stream_interface, &queried);
   if (FAILED(result)) return result;
   const OsOwned<os_ReleaseComInterface> persist(queried);
-  return static_cast<IPersistFile*>(persist.get())->Save(reinterpret_cast<const wchar_t*>(file), TRUE);
+  IStream* stream = nullptr;
+  result = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+  if (FAILED(result)) return result;
+  const OsOwned<os_ReleaseComInterface> owned_stream(stream);
+  result = static_cast<IPersistStream*>(persist.get())->Save(stream, TRUE);
+  if (FAILED(result)) return result;
+  HGLOBAL memory = nullptr;
+  result = GetHGlobalFromStream(stream, &memory);
+  if (FAILED(result)) return result;
+  STATSTG status{};
+  result = stream->Stat(&status, STATFLAG_NONAME);
+  if (FAILED(result)) return result;
+  const auto size = static_cast<DWORD>(status.cbSize.QuadPart);
+  const wchar_t* path = reinterpret_cast<const wchar_t*>(file);
+  HANDLE handle = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return last_error_result();
+  const void* bytes = GlobalLock(memory);
+  DWORD written = 0;
+  const bool wrote = bytes != nullptr && WriteFile(handle, bytes, size, &written, nullptr) && written == size;
+  result = wrote ? S_OK : last_error_result();
+  if (bytes != nullptr) GlobalUnlock(memory);
+  if (!CloseHandle(handle) && wrote) result = last_error_result();
+  if (SUCCEEDED(result)) SHChangeNotify(SHCNE_CREATE, SHCNF_PATHW, path, nullptr);
+  return result;
 }

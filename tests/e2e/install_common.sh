@@ -154,6 +154,10 @@ expect_trace_lines() {
     fail "trace: $(grep -c '^get_zip_name() return=' "$trace_log") results, expected $((members + 1)) zeros"
   [ "$(grep -c '^get_zip_name(.\+)$' "$trace_log")" -eq "$members" ] || fail "trace: member lines"
   has_line "$trace_log" "get_zip_name(SAMPLES/MODEMS/HAYES.INI)"
+  # The listing (on standard output, in the same file) is made once, by the
+  # check on "Install"; the worker installs from it.
+  [ "$(grep -c "^Archive:  $archive\$" "$trace_log")" -eq 1 ] ||
+    fail "the archive was listed $(grep -c "^Archive:  $archive\$" "$trace_log") times"
 }
 
 # The file of that name in any letter case: a copy to a new option file

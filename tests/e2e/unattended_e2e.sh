@@ -48,6 +48,8 @@ case "$case_name" in
     log_has "outcome: exit code 0"
     members=$(python3 -c 'import sys,zipfile; print(len(zipfile.ZipFile(sys.argv[1]).namelist()))' "$work/setup/INSTALL.FIL")
     [ "$(grep -c ' member .* -> ' "$log")" -eq "$members" ] || fail "member lines: $(grep -c ' member ' "$log") of $members"
+    # One listing (standard output, in the trace's file): the check's, which the worker takes.
+    [ "$(grep -c '^Archive:  INSTALL.FIL$' "$trace_log")" -eq 1 ] || fail "the archive was not listed once"
     ;;
   verysilent_upgrade_yes | verysilent_upgrade_no)
     # An upgrade in place named by /EXISTING: the overwrite questions are
