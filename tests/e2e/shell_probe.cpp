@@ -65,7 +65,11 @@ std::intptr_t probe_dialog_procedure(OsWindow dialog, unsigned message, std::uin
       os_SetWindowText(dialog, probe_caption);
       return 0;
     case static_cast<int>(UM_INSTALL_FINISHED):
+      show_pending_reports();  // the status line as the step left it
       installation_finished(dialog);
+      return 0;
+    case static_cast<int>(UM_REPORTS_PENDING):
+      show_pending_reports();
       return 0;
     case OS_CODE_CLOSE:
       os_DismissDlg(dialog, 0);
