@@ -56,10 +56,9 @@ struct FileTime {
 // deliberately not part of it).
 [[nodiscard]] long time_zone_extra_bias_seconds();
 
-enum class SetTimeStep { done, open_failed, set_failed };
-// Sets the last-write time of the existing file `path` (when time is not
-// null), leaving its other times alone. On failure error holds the code.
-SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& error);
+// Sets the last-write time of the existing file `path`, leaving its other
+// times alone: 0 or an error code.
+[[nodiscard]] int set_last_write_time(const char* path, const FileTime& time);
 
 // Sets the last-write time of the file open for writing as fd, leaving its
 // other times alone: 0 or an error code. The engine sets a member's time

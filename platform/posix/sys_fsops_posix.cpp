@@ -145,18 +145,12 @@ int set_open_file_time(int fd, const FileTime& time) {
   return ::futimens(fd, times) == 0 ? 0 : errno;
 }
 
-// Opened for writing first, as Windows must, so that the two failures are
-// told apart the same way on both systems.
-SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& error) {
-  int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return SetTimeStep::open_failed;
-  }
-  SetTimeStep step = SetTimeStep::done;
-  if (time != nullptr && (error = set_open_file_time(fd, *time)) != 0) step = SetTimeStep::set_failed;
+int set_last_write_time(const char* path, const FileTime& time) {
+  const int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = set_open_file_time(fd, time);
   ::close(fd);
-  return step;
+  return error;
 }
 
 

@@ -125,25 +125,16 @@ long time_zone_extra_bias_seconds() {
   }
 }
 
-SetTimeStep set_last_write_time(const char* path, const FileTime* time, int& error) {
+int set_last_write_time(const char* path, const FileTime& time) {
   const WidePath wide(path);
   HANDLE h = wide.utf8()
                  ? CreateFileW(wide.get(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
                  : CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    error = last_error();
-    return SetTimeStep::open_failed;
-  }
-  SetTimeStep step = SetTimeStep::done;
-  if (time != nullptr) {
-    FILETIME ft = filetime_of(*time);
-    if (!SetFileTime(h, nullptr, nullptr, &ft)) {
-      error = last_error();
-      step = SetTimeStep::set_failed;
-    }
-  }
+  if (h == INVALID_HANDLE_VALUE) return last_error();
+  const FILETIME ft = filetime_of(time);
+  const int error = SetFileTime(h, nullptr, nullptr, &ft) ? 0 : last_error();
   CloseHandle(h);
-  return step;
+  return error;
 }
 
 int set_open_file_time(int fd, const FileTime& time) {

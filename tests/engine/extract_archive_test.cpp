@@ -42,9 +42,7 @@ sys::FileTime file_time(std::int64_t seconds) {
 }
 
 void set_mtime(const std::string& path, std::int64_t seconds) {
-  sys::FileTime t = file_time(seconds);
-  int error = 0;
-  ASSERT_EQ(sys::set_last_write_time(path.c_str(), &t, error), sys::SetTimeStep::done) << path;
+  ASSERT_EQ(sys::set_last_write_time(path.c_str(), file_time(seconds)), 0) << path;
 }
 
 std::string member_name(int i) {
