@@ -464,9 +464,22 @@ int main() {
         startup.hStdOutput = log;
         startup.hStdError = log;
       }
-      if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, logged ? TRUE : FALSE, 0, nullptr,
-                          directory.empty() ? nullptr : directory.c_str(), &startup, &g_process)) {
-        fail("start: CreateProcess %s failed (%lu)", arg(1).c_str(), GetLastError());
+      // Wine now and then loses a new process before it initialises and says
+      // ERROR_INTERNAL_ERROR (seen once in 110 cases on a loaded machine): the
+      // program under test never ran, so start it again. Any other failure is
+      // the test's.
+      for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, logged ? TRUE : FALSE, 0, nullptr,
+                           directory.empty() ? nullptr : directory.c_str(), &startup, &g_process)) {
+          break;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+          fail("start: CreateProcess %s failed (%lu)", arg(1).c_str(), error);
+        }
+        std::printf("uidriver: start: CreateProcess failed (%lu), attempt %d; again\n", error, attempt);
+        std::fflush(stdout);
+        Sleep(500);
       }
       if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
       g_started = true;
