@@ -43,8 +43,7 @@ bool read_raw_at(void* context, std::int64_t offset, std::uint8_t* buffer, unsig
 
 void restore_file_position(EngineState& s) {
   const InputState& in = s.in;
-  const std::int64_t data_end =
-      in.buffer_file_offset + (in.input_pos - in.input_buffer.get()) + std::max(in.input_left, 0L);
+  const std::int64_t data_end = in.buffer_file_offset + in.buffer_length;
   (void)sys::seek(s.archive.archive_fd.get(), data_end);
 }
 
@@ -89,7 +88,7 @@ EngineResult find_end_record(EngineState& s, std::int64_t search_length) {
   InputState& in = s.in;
   ArchiveState& a = s.archive;
   std::uint8_t* buf = buffer_start(s);
-  std::uint8_t* spare = buf + input_block_size;
+  std::uint8_t* spare = buf + end_search_step;
   std::memset(spare, 0, input_spare_size);
   const std::int64_t length = a.archive_length;
   const std::int64_t last_record_start = length - static_cast<std::int64_t>(zipfmt::end_record_size);
@@ -106,7 +105,7 @@ EngineResult find_end_record(EngineState& s, std::int64_t search_length) {
     return -1L;
   };
 
-  if (length <= input_block_size) {
+  if (length <= end_search_step) {
     in.buffer_file_offset = 0;
     long n = 0;
     if (read_block_at(s, 0, static_cast<unsigned>(length), n) == ok && n == length) {
@@ -114,7 +113,7 @@ EngineResult find_end_record(EngineState& s, std::int64_t search_length) {
       match = scan(static_cast<long>(last_record_start));
     }
   } else {
-    const long tail = static_cast<long>(length % input_block_size);
+    const long tail = static_cast<long>(length % end_search_step);
     bool readable = true;
     in.buffer_file_offset = length - tail;
     if (tail > 18) {
@@ -127,13 +126,13 @@ EngineResult find_end_record(EngineState& s, std::int64_t search_length) {
         std::memcpy(spare, buf, 3);
       }
     }
-    std::int64_t blocks = (search_length - tail + input_block_size - 1) / input_block_size;
+    std::int64_t blocks = (search_length - tail + end_search_step - 1) / end_search_step;
     for (std::int64_t k = 0; readable && match < 0 && k < blocks && in.buffer_file_offset > 0; ++k) {
-      in.buffer_file_offset -= input_block_size;
+      in.buffer_file_offset -= end_search_step;
       long n = 0;
-      if (read_block_at(s, in.buffer_file_offset, input_block_size, n) != ok || n != input_block_size) break;
+      if (read_block_at(s, in.buffer_file_offset, end_search_step, n) != ok || n != end_search_step) break;
       data_count = n;
-      match = scan(input_block_size - 1);
+      match = scan(end_search_step - 1);
       std::memcpy(spare, buf, 3);
     }
   }
@@ -221,6 +220,7 @@ Stop read_end(EngineState& s, bool last_chance, EngineResult& result) {
   ArchiveState& a = s.archive;
   const bool report = s.opt.report_mode != 0;
   s.in.buffer_file_offset = 0;
+  s.in.buffer_length = 0;
   s.in.input_pos = buffer_start(s);
   s.in.input_left = 0;
   if (s.opt.quiet == 0 && !report) std::printf("Archive:  %s\n", a.current_archive);

@@ -1,11 +1,12 @@
 // The buffered archive reader (see archive_reader.h).
 //
-// Invariant: input_buffer holds one block of the archive file that starts at
-// buffer_file_offset (a multiple of 2048, or 0 for the short first block of
-// a small file); input_pos is the next unread byte and input_left the unread
-// count (it may go negative after a seek past the data of a short last
-// block, which read_block treats as "nothing left"). The file position is
-// always just after the block's data, so a refill reads the next block.
+// Invariant: input_buffer holds buffer_length bytes of the archive file that
+// start at buffer_file_offset (after a seek a multiple of input_block_size;
+// the end record's search leaves shorter pieces at other offsets); input_pos
+// is the next unread byte and input_left the unread count (it may go
+// negative after a seek past the data of a short last block, which
+// read_block treats as "nothing left"). The file position is always just
+// after the buffer's data, so a refill reads what follows it.
 //
 // Offsets stated in the archive are corrected by prefix_bytes: bytes in front
 // of the archive proper (a self-extractor stub) or, when negative, bytes
@@ -42,9 +43,12 @@ std::int64_t file_position(EngineState& s) {
 
 EngineResult read_block_at(EngineState& s, std::int64_t offset, unsigned count, long& got) {
   got = 0;
+  s.in.buffer_length = 0;
   if (sys::seek(s.archive.archive_fd.get(), offset) != offset) return unexpected_end;
   const long n = sys::read(s.archive.archive_fd.get(), buffer_start(s), count);
   if (n < 0) return unexpected_end;
+  s.in.buffer_file_offset = offset;
+  s.in.buffer_length = n;
   got = n;
   return ok;
 }
@@ -81,8 +85,8 @@ EngineResult read_block(EngineState& s, void* buffer, unsigned count, unsigned& 
         std::fprintf(stderr, "error:  zipfile read error\n");
         return unexpected_end;
       }
-      // Data after a block only ever follows a whole block.
-      in.buffer_file_offset += input_block_size;
+      in.buffer_file_offset += in.buffer_length;
+      in.buffer_length = n;
       in.input_pos = buffer_start(s);
       in.input_left = n;
     }
@@ -115,45 +119,48 @@ EngineResult seek_archive(EngineState& s, std::int64_t offset) {
                  s.archive.current_archive, advice_text);
     return corrupt_archive;
   }
-  std::int64_t o = r % input_block_size;
-  std::int64_t b = r - o;
-  if (b == in.buffer_file_offset) {
-    in.input_left += consumed(s) - static_cast<long>(o);
-    in.input_pos = buffer_start(s) + o;
+  // An offset in the buffer's data (or just after it) costs no file access.
+  const std::int64_t into = r - in.buffer_file_offset;
+  if (in.buffer_length > 0 && into >= 0 && into <= in.buffer_length) {
+    in.input_pos = buffer_start(s) + into;
+    in.input_left = in.buffer_length - static_cast<long>(into);
     return ok;
   }
+  std::int64_t o = r % input_block_size;
+  std::int64_t b = r - o;
+  in.buffer_length = 0;
+  in.input_pos = buffer_start(s);
+  in.input_left = 0;
   if (sys::seek(s.archive.archive_fd.get(), b) != b) return unexpected_end;
   in.buffer_file_offset = b;
   long n = sys::read(s.archive.archive_fd.get(), buffer_start(s), input_block_size);
-  in.input_left = n;
-  in.input_pos = buffer_start(s);
-  if (n <= 0) {
-    in.input_left = 0;
-    return unexpected_end;
-  }
+  if (n <= 0) return unexpected_end;
+  in.buffer_length = n;
   in.input_pos = buffer_start(s) + o;
-  in.input_left -= static_cast<long>(o);
+  in.input_left = n - static_cast<long>(o);
   return ok;
 }
 
 ReaderMark reader_mark(const EngineState& s) {
   const InputState& in = s.in;
-  return {in.buffer_file_offset, static_cast<long>(in.input_pos - in.input_buffer.get()), in.input_left};
+  return {in.buffer_file_offset, static_cast<long>(in.input_pos - in.input_buffer.get()), in.input_left,
+          in.buffer_length};
 }
 
 EngineResult reader_return(EngineState& s, const ReaderMark& mark) {
   InputState& in = s.in;
-  const long needed = mark.consumed + std::max(mark.left, 0L);
   long n = -1;
   if (sys::seek(s.archive.archive_fd.get(), mark.block_offset) == mark.block_offset)
-    n = sys::read(s.archive.archive_fd.get(), buffer_start(s), input_block_size);
-  if (n < needed) {
+    n = sys::read(s.archive.archive_fd.get(), buffer_start(s), static_cast<unsigned>(mark.length));
+  if (n != mark.length) {
     in.input_pos = buffer_start(s);
     in.input_left = 0;
+    in.buffer_length = 0;
     std::fprintf(stderr, "error:  zipfile read error\n");
     return unexpected_end;
   }
   in.buffer_file_offset = mark.block_offset;
+  in.buffer_length = n;
   in.input_pos = buffer_start(s) + mark.consumed;
   in.input_left = mark.left;
   return ok;

@@ -4,9 +4,9 @@
 // the headers (read_string_field). The compressed-data byte and bit readers
 // of the decoders are in input.h.
 //
-// All reads go through the single 2048-byte input_buffer, whose file offset
-// is always a multiple of 2048; a seek into the block already loaded costs no
-// file access.
+// All reads go through the single input_buffer, loaded a block of
+// input_block_size at a time (at a multiple of it after a seek); a seek into
+// the data already loaded costs no file access.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +44,9 @@ void close_archive(EngineState& s);
 // of the file keeps its earlier bytes after the ones that came.
 [[nodiscard]] bool read_some_block(EngineState& s, void* buffer, unsigned count);
 
-// Reads up to count (at most one block) bytes at a file offset straight into
-// input_buffer, outside the block invariant (the end-record search), and sets
-// `got` to the count read. unexpected_end when the offset cannot be reached
+// Reads up to count (at most one block) bytes at a file offset into
+// input_buffer as the buffer's data (the end-record search's pieces), and
+// sets `got` to the count read. unexpected_end when the offset cannot be reached
 // or the file not read.
 [[nodiscard]] EngineResult read_block_at(EngineState& s, std::int64_t offset, unsigned count, long& got);
 
@@ -59,13 +59,14 @@ struct ReaderMark {
   std::int64_t block_offset = 0;  // file offset of the block
   long consumed = 0;              // bytes of the block read
   long left = 0;                  // bytes of the block unread (may be negative, see input_left)
+  long length = 0;                // bytes of the file in the block
 };
 
 // The reader's position, to come back to after reading elsewhere.
 [[nodiscard]] ReaderMark reader_mark(const EngineState& s);
 
-// Back to a mark: its block is read again and must hold at least the bytes
-// it held. ok, or unexpected_end after "error:  zipfile read error" (the
+// Back to a mark: its block is read again and must hold the bytes it held.
+// ok, or unexpected_end after "error:  zipfile read error" (the
 // file shrank or could not be read; the reader is then at no block).
 [[nodiscard]] EngineResult reader_return(EngineState& s, const ReaderMark& mark);
 

@@ -33,8 +33,12 @@
 
 struct EngineHooks;  // installer call-backs (engine/engine_hooks.h)
 
-inline constexpr unsigned input_block_size = 2048;     // archive reads, always block-aligned
-inline constexpr unsigned input_spare_size = 4;        // end-record search across two blocks
+// Archive reads: a block of this size, at a multiple of it after a seek. A
+// member's data is read in these blocks, so the decoders' fast loops run to a
+// block's end (and the careful path that crosses it) once per 64 KiB.
+inline constexpr unsigned input_block_size = 65536;
+inline constexpr unsigned end_search_step = 2048;  // the end record's search back from the file's end
+inline constexpr unsigned input_spare_size = 4;    // end-record search across two steps
 inline constexpr unsigned output_window_size = 32768;  // sliding window of the decoders
 inline constexpr unsigned output_buffer_size = 65537;  // unshrink output, conversion target
 inline constexpr unsigned conversion_buffer_size = 131072;
@@ -121,6 +125,8 @@ struct InputState {
   std::uint8_t* input_pos = nullptr;             // next unread byte
   long input_left = 0;                           // unread bytes at input_pos (signed)
   std::int64_t buffer_file_offset = 0;           // file offset of input_buffer[0]
+  long buffer_length = 0;                        // bytes of the file in input_buffer; the file
+                                                 // position is just after them
   long compressed_left = 0;                      // member bytes not yet taken by read_byte
   std::int64_t compressed_reserve = 0;           // bytes beyond what `long` holds (32-bit long): moved
                                                  // into compressed_left when it runs out

@@ -33,7 +33,6 @@ void mark_overlapping_spans(EntrySpan* spans, std::size_t count, std::uint8_t* f
 }
 
 OverlapFlags find_overlapping_entries(EngineState& s) {
-  InputState& in = s.in;
   constexpr std::uint64_t smallest_entry = 4 + zipfmt::central_header_size;
   const std::uint64_t room =
       static_cast<std::uint64_t>(std::max<std::int64_t>(s.archive.archive_length, 0)) / smallest_entry;
@@ -43,9 +42,7 @@ OverlapFlags find_overlapping_entries(EngineState& s) {
   std::unique_ptr<std::uint8_t[]> flags(new (std::nothrow) std::uint8_t[entries]());
   if (!spans || !flags) return {};
 
-  const std::int64_t saved_offset = in.buffer_file_offset;
-  const std::ptrdiff_t saved_pos = in.input_pos - in.input_buffer.get();
-  const long saved_left = in.input_left;
+  const ReaderMark start = reader_mark(s);
   const CentralHeader saved_header = s.member.central;
   // Stated offsets count from the archive's start, prefix_bytes after the
   // file's (fewer when bytes are missing in front).
@@ -100,11 +97,8 @@ OverlapFlags find_overlapping_entries(EngineState& s) {
     ++used;
   }
   // Back to the first central header, as the member loop expects it.
-  if (sys::seek(s.archive.archive_fd.get(), saved_offset) == saved_offset)
-    (void)sys::read(s.archive.archive_fd.get(), in.input_buffer.get(), input_block_size);
-  in.buffer_file_offset = saved_offset;
-  in.input_pos = in.input_buffer.get() + saved_pos;
-  in.input_left = saved_left;
+  // A failure (the file shrank or could not be read) has said so.
+  (void)reader_return(s, start);
   s.member.central = saved_header;
 
   mark_overlapping_spans(spans.get(), used, flags.get());

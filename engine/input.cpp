@@ -36,7 +36,8 @@ int fill_input_buffer(EngineState& s) {
     in.compressed_reserve = 0;
     return -1;
   }
-  in.buffer_file_offset += input_block_size;
+  in.buffer_file_offset += in.buffer_length;
+  in.buffer_length = n;
   in.input_pos = in.input_buffer.get();
   --in.input_left;
   return *in.input_pos++;

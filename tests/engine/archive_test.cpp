@@ -405,32 +405,34 @@ TEST(EndRecordSearch, SearchLength) {
 // walk over whatever the buffer held last.
 TEST(ArchiveReader, ReturnsToAMarkOrSaysWhyNot) {
   ArchiveRun t;
-  std::string bytes(5000, '\0');
+  constexpr std::size_t block = input_block_size;
+  std::string bytes(2 * block + 904, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 256);
   const std::string path = t.put("blocks.bin", bytes);
-  const std::string shorter = t.put("short.bin", bytes.substr(0, 2100));
+  const std::string shorter = t.put("short.bin", bytes.substr(0, block + 52));
 
   EngineState& s = *t.state;
   s.in.input_buffer = std::make_unique<std::uint8_t[]>(input_block_size + input_spare_size);
   s.archive.current_archive = path.c_str();
   ASSERT_EQ(open_archive(s), ok);
   std::array<char, 4> got{};
-  ASSERT_EQ(seek_archive(s, 2098), ok);
+  ASSERT_EQ(seek_archive(s, block + 50), ok);
   ASSERT_TRUE(read_whole_block(s, got.data(), 2));
   const ReaderMark mark = reader_mark(s);
   ASSERT_EQ(seek_archive(s, 10), ok);  // another block
   ASSERT_TRUE(read_whole_block(s, got.data(), 4));
+  EXPECT_EQ(std::string(got.data(), 4), bytes.substr(10, 4));
   ASSERT_EQ(reader_return(s, mark), ok);
   ASSERT_TRUE(read_whole_block(s, got.data(), 4));
-  EXPECT_EQ(std::string(got.data(), 4), bytes.substr(2100, 4));
+  EXPECT_EQ(std::string(got.data(), 4), bytes.substr(block + 52, 4));
   // The walk reads on across the block's end from there.
   ASSERT_EQ(reader_return(s, mark), ok);
-  std::string rest(2900, '\0');
-  ASSERT_TRUE(read_whole_block(s, rest.data(), 2900));
-  EXPECT_EQ(rest, bytes.substr(2100));
+  std::string rest(block + 852, '\0');
+  ASSERT_TRUE(read_whole_block(s, rest.data(), static_cast<unsigned>(rest.size())));
+  EXPECT_EQ(rest, bytes.substr(block + 52));
 
-  // The archive is now shorter than the mark's block was read: 2100 bytes,
-  // where the mark stood after 2100 of them with more to come.
+  // The archive is now shorter than the mark's block was read: block + 52
+  // bytes, where the mark stood after them with more to come.
   ASSERT_EQ(seek_archive(s, 10), ok);
   const int fd = sys::open_read(shorter.c_str());
   ASSERT_GE(fd, 0);

@@ -214,7 +214,8 @@ class Runner {
       s.in.input_buffer = std::make_unique<std::uint8_t[]>(input_block_size + input_spare_size);
     s.in.input_pos = s.in.input_buffer.get();
     s.in.input_left = 0;
-    s.in.buffer_file_offset = -static_cast<std::int64_t>(input_block_size);
+    s.in.buffer_file_offset = 0;
+    s.in.buffer_length = 0;
     s.in.compressed_left = member_size < 0 ? static_cast<long>(stream.size()) : member_size;
     s.opt.quiet = quiet ? 1 : 0;
     s.out.output.own(sys::create_write(out_path.c_str()));
