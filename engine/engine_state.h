@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/background_writer.h"
 #include "engine/engine_result.h"
 #include "engine/methods/explode_state.h"
 #include "engine/methods/inflate_state.h"
@@ -260,6 +261,8 @@ struct OutputState {
   volatile std::sig_atomic_t temp_in_use = 0;
   unsigned temp_counter = 0;   // last number tried for a temporary name
   WrittenFiles written_files;  // files this run wrote (extract_member); cleared per run
+  BackgroundWriter behind;     // writes a large member's runs while the decoder goes on
+  bool writing_behind = false;  // this member's runs go through `behind`
 };
 
 struct EngineState {

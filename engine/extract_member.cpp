@@ -371,6 +371,7 @@ EngineResult extract_or_test_member(EngineState& s) {
     return r;
   }
   out.member_in_progress = s.opt.test_only ? 0 : 1;
+  out.writing_behind = to_file && out.output_limit >= BackgroundWriter::smallest_member && out.behind.ready();
 
   const char* verb = method_verb(s.member.local.method);
   if (verb != nullptr && !s.opt.test_only && s.opt.quiet == 0) {
@@ -379,6 +380,12 @@ EngineResult extract_or_test_member(EngineState& s) {
   }
   bool known = true;
   EngineResult result = run_method(s, known);
+  if (out.writing_behind) {
+    // Every byte in the file before anything looks at it; a write that came
+    // up short at the end is asked about now.
+    out.writing_behind = false;
+    if (!out.behind.drain(out.output.fd()) && out.disk_full_state == 0) (void)ask_disk_full(s);
+  }
   if (!known) {
     std::fprintf(stderr, "%s:  unknown compression method\n", name.c_str());
     abandon_output_file(s);

@@ -29,6 +29,7 @@ namespace {
 
 // Writes the bytes; a short write to a file becomes the disk-full question.
 EngineResult write_run(EngineState& s, const std::uint8_t* data, unsigned count) {
+  if (s.out.writing_behind) return s.out.behind.submit(s.out.output.fd(), data, count) ? ok : ask_disk_full(s);
   long written = sys::write(s.out.output.fd(), data, count);
   if (written != static_cast<long>(count)) {
     if (!s.opt.to_stdout) return ask_disk_full(s);

@@ -4,6 +4,7 @@
 // makes a real short write with a file-size limit, on POSIX only.)
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,71 @@ TEST(ForcedFaults, FullDiskShortWriteAndFailedCreate) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
     EXPECT_EQ(testutil::read_file(dir / "out/first.txt") == first, c.first_whole) << c.what;
     EXPECT_EQ(testutil::read_file(dir / "out/last.txt") == last, c.last_written) << c.what;
+  }
+  testutil::set_stdin(ScratchDir(), "");
+}
+
+// A member of a megabyte and more is written behind the decoder, its runs
+// gathered into 128 KiB writes: the fault strikes in the middle of the
+// member, and at its last write, which only the member's end finds out.
+// Stored and deflated alike, and over an existing file, which stays.
+TEST(ForcedFaults, FullDiskUnderALargeMember) {
+  std::string big(2 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string last(700, 'c');
+  struct LargeCase {
+    const char* what;
+    int method;
+    int skip;           // whole 128 KiB writes before the fault: the member makes 16
+    const char* reply;
+    bool existing;      // first.bin is there before, and -o replaces it
+    const char* message;
+    int questions;      // the fault stays: going on meets it again at last.txt
+  };
+  const LargeCase cases[] = {
+      {"stored, middle, stop", 0, 3, "n\n", false, "first.bin:  write error (disk full?)", 1},
+      {"deflated, middle, go on", 8, 3, "y\ny\n", false, "first.bin is incomplete", 2},
+      {"deflated, last write, stop", 8, 15, "n\n", false, "first.bin:  write error (disk full?)", 1},
+      {"stored, over a file, stop", 0, 5, "n\n", true, "first.bin:  the existing file is left as it was", 1},
+  };
+  for (const LargeCase& c : cases) {
+    ScratchDir dir;
+    zipw::Archive a;
+    zipw::Member first;
+    first.name = "first.bin";
+    first.data = big;
+    first.method = c.method;
+    zipw::Member second;
+    second.name = "last.txt";
+    second.data = last;
+    a.members = {first, second};
+    ASSERT_TRUE(zipw::write_file(dir / "a.zip", zipw::build(a)));
+    const std::string before = "the user's own file";
+    if (c.existing) {
+      std::filesystem::create_directories(dir / "out");
+      testutil::write_file(dir / "out/first.bin", before);
+    }
+    testutil::set_stdin(dir, c.reply);
+    auto state = std::make_unique<EngineState>();
+    sys::fault_arm(sys::Fault::full_disk, c.skip);
+    const enginetest::RunOutput r =
+        enginetest::run(*state, {"unpak", "-q", "-o", dir / "a.zip", "-d", dir / "out"});
+    sys::fault_clear_all();
+    EXPECT_EQ(r.result, disk_full) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+    int asked = 0;
+    for (std::size_t at = r.err.find("Continue?"); at != std::string::npos; at = r.err.find("Continue?", at + 1))
+      ++asked;
+    EXPECT_EQ(asked, c.questions) << c.what << ": " << r.err;
+    const std::string written = testutil::read_file(dir / "out/first.bin");
+    if (c.existing) {
+      EXPECT_EQ(written, before) << c.what;
+    } else {
+      // What was written is the member's beginning, whole writes of it.
+      EXPECT_EQ(written.size(), std::size_t{128 * 1024} * static_cast<std::size_t>(c.skip)) << c.what;
+      EXPECT_EQ(written, big.substr(0, written.size())) << c.what;
+    }
+    EXPECT_NE(testutil::read_file(dir / "out/last.txt"), last) << c.what;
   }
   testutil::set_stdin(ScratchDir(), "");
 }
