@@ -90,9 +90,11 @@ bool prepare_output(EngineState& s, EngineResult& result) {
     result = worse(result, format_error);
     return false;
   }
-  // One look at the path serves every decision below: a new file (the
-  // common case) costs no further query.
-  const sys::PathKind kind = sys::path_kind(s.member.member_name.data());
+  // One look at the path serves every decision below (the one that took the
+  // name, where it looked at this very path): a new file (the common case)
+  // costs no further query.
+  const sys::PathKind kind =
+      s.names.output_kind_known ? s.names.output_kind : sys::path_kind(s.member.member_name.data());
   if (!output_path_is_free(s, kind)) {
     result = worse(result, format_error);
     return false;

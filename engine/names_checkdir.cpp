@@ -125,6 +125,7 @@ MapResult checkdir_set_root(EngineState& s, char* text) {
 MapResult checkdir_begin(EngineState& s) {
   NameState& n = s.names;
   n.on_known_chain = false;
+  n.output_kind_known = false;
   n.name_path[0] = '\0';
   n.disk_path[0] = '\0';
   n.name_path_end = n.name_path.data();
@@ -219,10 +220,13 @@ MapResult checkdir_add_name(EngineState& s, const char* name) {
   append(n.name_path_end, name);
   const MemberInfo* m = s.member.current_member;
   const bool label = m != nullptr && (m->flags & member_volume_label) != 0;
-  if (label || sys::name_is_acceptable(n.name_path.data()))
+  const sys::NameLook look = label ? sys::NameLook{} : sys::look_at_name(n.name_path.data());
+  if (look.acceptable)
     append(n.disk_path_end, name);
   else
     shorten_component(name, &n.disk_path_end);
+  n.output_kind_known = !label && look.kind_known && std::strcmp(n.name_path.data(), n.disk_path.data()) == 0;
+  n.output_kind = look.kind;
   return MapResult::ok;
 }
 

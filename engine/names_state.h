@@ -4,6 +4,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/sys_file.h"
+
 // Longest output path in characters; a longer one is refused, never cut.
 inline constexpr unsigned path_limit = 260;
 
@@ -37,6 +39,11 @@ struct NameState {
   std::size_t known_disk_length = 0;
   bool on_known_chain = false;  // every component of the current member so far was on it
   int made_directory = 0;                             // a directory was created for the current member
+  // What the look at the member's whole path (its name's acceptance) found
+  // there, when that path is the disk path: the member loop's decision needs
+  // no second look.
+  bool output_kind_known = false;
+  sys::PathKind output_kind = sys::PathKind::missing;
   int stored_name_length = 0;                         // strlen(member_name) when mapname started
   int label_drive = 0;                                // drive whose label is set, 1 = a
   int name_made_safe = 0;  // mapname dropped or renamed unsafe parts of the current name

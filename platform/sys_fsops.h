@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/sys_file.h"
+
 namespace sys {
 
 // A file time in 100-nanosecond units since 1 January 1601 (the Windows
@@ -28,6 +30,16 @@ struct FileTime {
 // False when the file system refuses `path` as a name (too long or invalid);
 // a missing file is acceptable.
 [[nodiscard]] bool name_is_acceptable(const char* path);
+
+// name_is_acceptable and what is at the path, from one look where the system
+// gives both (POSIX: one lstat). Where it does not (Windows), kind_known is
+// false and path_kind says what is there.
+struct NameLook {
+  bool acceptable = true;
+  bool kind_known = false;
+  PathKind kind = PathKind::missing;
+};
+[[nodiscard]] NameLook look_at_name(const char* path);
 
 // True when drive `n` (1 = A) is a removable drive. POSIX has no drives: false.
 [[nodiscard]] bool drive_is_removable(int n);

@@ -64,6 +64,21 @@ bool name_is_acceptable(const char* path) {
   return errno != ENAMETOOLONG && errno != EINVAL && errno != EILSEQ;
 }
 
+NameLook look_at_name(const char* path) {
+  struct stat st {};
+  NameLook look;
+  look.kind_known = true;
+  if (::lstat(path, &st) != 0) {
+    look.acceptable = errno != ENAMETOOLONG && errno != EINVAL && errno != EILSEQ;
+    return look;
+  }
+  look.kind = S_ISLNK(st.st_mode)   ? PathKind::link
+              : S_ISDIR(st.st_mode) ? PathKind::directory
+              : S_ISREG(st.st_mode) ? PathKind::regular
+                                    : PathKind::other;
+  return look;
+}
+
 bool drive_is_removable(int) {
   return false;
 }

@@ -65,6 +65,14 @@ bool name_is_acceptable(const char* path) {
   return e != ERROR_INVALID_NAME && e != ERROR_FILENAME_EXCED_RANGE;
 }
 
+// The acceptance test opens the file; its kind is a query of its own, made
+// only where it is needed.
+NameLook look_at_name(const char* path) {
+  NameLook look;
+  look.acceptable = name_is_acceptable(path);
+  return look;
+}
+
 bool drive_is_removable(int n) {
   const char root[4] = {static_cast<char>(n + 64), ':', '/', '\0'};
   return GetDriveTypeA(root) == DRIVE_REMOVABLE;
