@@ -17,10 +17,10 @@ namespace {
 // enough to cost a busy machine little.
 constexpr auto watch_time = std::chrono::microseconds(250);
 
+// Gives the processor to any other thread that wants it: on a busy machine
+// the watching thread must not take the decoder's time.
 void pause_briefly() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
+  std::this_thread::yield();
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ unsigned BackgroundWriter::wait_for_change(const std::atomic<unsigned>& count, u
   for (unsigned round = 0;; ++round) {
     const unsigned now = count.load(std::memory_order_seq_cst);
     if (now != seen) return now;
-    if ((round & 63u) == 63u && std::chrono::steady_clock::now() > until) break;
+    if ((round & 7u) == 7u && std::chrono::steady_clock::now() > until) break;
     pause_briefly();
   }
   std::unique_lock lock(sleep_mutex_);

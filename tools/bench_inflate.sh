@@ -29,7 +29,7 @@ mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 
 echo "=== inflate in memory (processor time), mixed data"
-"$bench" "$mib" "$runs" all mixed
+"$bench" "$mib" "$runs" all mixed | tee "$work/in_memory.txt"
 echo
 echo "=== inflate in memory (processor time), text only"
 "$bench" "$mib" "$runs" all text
@@ -125,6 +125,19 @@ for archive in big small folders; do
     "7z t $(rss 7z t "$zip"), 7z x $(rm -rf "$out"; mkdir -p "$out"; rss 7z x -y -o"$out" "$zip")," \
     "bsdtar $(rm -rf "$out"; mkdir -p "$out"; rss bsdtar -xf "$zip" -C "$out")"
   rm -rf "$out"
+  if [ "$archive" = big ]; then
+    # The whole process against decoding the same stream in memory (the
+    # engine's figure above, this run): what the program costs around its decoder.
+    python3 - "$work" "$mib" <<'PY'
+import json, re, sys
+work, mib = sys.argv[1], int(sys.argv[2])
+rate = float(re.search(r"engine inflate \(with CRC-32\)\s+([0-9.]+) MB/s", open(f"{work}/in_memory.txt").read()).group(1))
+decode = mib * 1048576 / 1e6 / rate
+for name, label in (("big_test", "unpak -t"), ("big_x", "unpak -qq -o -d")):
+    median = json.load(open(f"{work}/{name}.json"))["results"][0]["median"]
+    print(f"  {label:22s} {median:8.3f} s   in-memory decode {decode:.3f} s   ratio {median / decode:5.2f}")
+PY
+  fi
 done
 
 # System calls per member of the small-file extractions, call by call
