@@ -17,12 +17,6 @@ namespace {
 // enough to cost a busy machine little.
 constexpr auto watch_time = std::chrono::microseconds(250);
 
-// Gives the processor to any other thread that wants it: on a busy machine
-// the watching thread must not take the decoder's time.
-void pause_briefly() {
-  std::this_thread::yield();
-}
-
 }  // namespace
 
 // Watches for watch_time, then sleeps. A sleeper counts itself under the
@@ -36,7 +30,9 @@ unsigned BackgroundWriter::wait_for_change(const std::atomic<unsigned>& count, u
     const unsigned now = count.load(std::memory_order_seq_cst);
     if (now != seen) return now;
     if ((round & 7u) == 7u && std::chrono::steady_clock::now() > until) break;
-    pause_briefly();
+    // Yields rather than spins: on a busy machine the watching thread must
+    // not take the decoder's time.
+    std::this_thread::yield();
   }
   std::unique_lock lock(sleep_mutex_);
   sleepers_.fetch_add(1, std::memory_order_seq_cst);

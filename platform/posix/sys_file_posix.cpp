@@ -1,6 +1,7 @@
 // POSIX implementation of the engine's low-level file services.
 #include "platform/sys_fault.h"
 #include "platform/sys_file.h"
+#include "platform/sys_fsops.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,13 +24,25 @@ bool file_status(const char* path, FileStatus& out) {
   return true;
 }
 
-PathKind path_kind(const char* path) {
+// One lstat answers both what is at a path and whether the file system
+// takes its name (see name_is_acceptable in sys_fsops.h).
+NameLook look_at_name(const char* path) {
   struct stat st {};
-  if (::lstat(path, &st) != 0) return PathKind::missing;
-  if (S_ISLNK(st.st_mode)) return PathKind::link;
-  if (S_ISDIR(st.st_mode)) return PathKind::directory;
-  if (S_ISREG(st.st_mode)) return PathKind::regular;
-  return PathKind::other;
+  NameLook look;
+  look.kind_known = true;
+  if (::lstat(path, &st) != 0) {
+    look.acceptable = errno != ENAMETOOLONG && errno != EINVAL && errno != EILSEQ;
+    return look;
+  }
+  look.kind = S_ISLNK(st.st_mode)   ? PathKind::link
+              : S_ISDIR(st.st_mode) ? PathKind::directory
+              : S_ISREG(st.st_mode) ? PathKind::regular
+                                    : PathKind::other;
+  return look;
+}
+
+PathKind path_kind(const char* path) {
+  return look_at_name(path).kind;
 }
 
 bool is_same_file(int fd, const char* path) {

@@ -59,24 +59,7 @@ bool volume_is_fat(const char* path) {
 // UTF-8-only file systems refuse invalid sequences with EILSEQ).
 // A lookup says it: no file is opened (and no FIFO or device touched).
 bool name_is_acceptable(const char* path) {
-  struct stat st {};
-  if (::lstat(path, &st) == 0) return true;
-  return errno != ENAMETOOLONG && errno != EINVAL && errno != EILSEQ;
-}
-
-NameLook look_at_name(const char* path) {
-  struct stat st {};
-  NameLook look;
-  look.kind_known = true;
-  if (::lstat(path, &st) != 0) {
-    look.acceptable = errno != ENAMETOOLONG && errno != EINVAL && errno != EILSEQ;
-    return look;
-  }
-  look.kind = S_ISLNK(st.st_mode)   ? PathKind::link
-              : S_ISDIR(st.st_mode) ? PathKind::directory
-              : S_ISREG(st.st_mode) ? PathKind::regular
-                                    : PathKind::other;
-  return look;
+  return look_at_name(path).acceptable;
 }
 
 bool drive_is_removable(int) {
