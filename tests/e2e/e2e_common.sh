@@ -11,6 +11,21 @@ trap 'echo "FAIL: \"$BASH_COMMAND\" ended with status $? (${BASH_SOURCE[0]##*/} 
 # Wine sees the Unix root as drive Z:.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
+# A Windows path as a Unix one: drive Z: by the same rule; another drive
+# through winepath, asked again when it answers nothing (a Wine process can
+# fail to start on a loaded machine, and an empty answer reads as "absent").
+unix_path() {
+  local tail answer tries
+  case "$1" in
+    [Zz]:\\*) tail="${1:2}"; printf '%s' "${tail//\\//}"; return ;;
+  esac
+  for tries in 1 2 3; do
+    answer="$("$run" winepath -u "$1" </dev/null 2>/dev/null | tr -d '\r')" || true
+    [ -n "$answer" ] && break
+  done
+  printf '%s' "$answer"
+}
+
 exe() { winpath "$work/setup/vok-setup.exe"; }
 
 drive() {  # uidriver steps...

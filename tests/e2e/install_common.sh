@@ -315,7 +315,7 @@ snapshot() {
 
 # The Start-menu folder the installation makes, as a Unix path.
 program_folder() {
-  printf '%s/VOK for Windows NT' "$("$run" winepath -u "$(programs_value)" </dev/null 2>/dev/null | tr -d '\r')"
+  printf '%s/VOK for Windows NT' "$(unix_path "$(programs_value)")"
 }
 
 # The user's Programs folder as the registry names it (Shell Folders).

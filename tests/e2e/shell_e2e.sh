@@ -46,8 +46,6 @@ delete_programs_value() {
   [ -z "$(programs_value)" ] || fail "could not delete Programs"
 }
 
-unix_path() { "$run" winepath -u "$1" </dev/null 2>/dev/null | tr -d '\r'; }
-
 # The prefix's own Programs folder, kept to compare with and to put back.
 saved_programs=""
 restore_programs() { [ -z "$saved_programs" ] || set_programs_value REG_SZ "$saved_programs"; }

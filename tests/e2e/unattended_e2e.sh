@@ -232,7 +232,7 @@ case "$case_name" in
     log_has "member VOK.EXE -> $d: installed"
     log_has "question: Do you want to read VOK's DOC-files"
     log_has "outcome: exit code 0"
-    temp="$("$run" winepath -u 'C:\users' </dev/null 2>/dev/null | tr -d '\r')"
+    temp="$(unix_path 'C:\users')"
     before_runs="$(find "$temp" -name 'VOK Setup Log *.txt' | wc -l)"
     install_run "${first_run[@]}" start "$(exe)" - wait-dialog "VOK Install V3.062" click 2 wait-exit 0
     newest="$(find "$temp" -name 'VOK Setup Log *.txt' -printf '%T@ %p\n' | sort -n | tail -n 1 | cut -d' ' -f2-)"

@@ -46,7 +46,7 @@ except (UnicodeEncodeError, UnicodeDecodeError):
         *) continue ;;
       esac
       count=$((count + 1))
-      [ -e "$("$run" winepath -u "$value" </dev/null 2>/dev/null | tr -d '\r')" ] ||
+      [ -e "$(unix_path "$value")" ] ||
         fail "$(basename "$lnk"): $field \"$value\" does not exist"
     done
   done < <(find "$folder" -maxdepth 1 -iname '*.LNK')
