@@ -21,6 +21,7 @@
 #include "engine/extract_members.h"
 #include "engine/methods/inflate.h"
 #include "engine/names_checkdir.h"
+#include "engine/output_behind.h"
 #include "engine/reports/listing.h"
 #include "engine/reports/report.h"
 #include "engine/wildcard.h"
@@ -354,7 +355,11 @@ EngineResult dispatch_members(EngineState& s) {
     if (s.opt.report_format > 9) std::printf("\n");
     return r;
   }
-  return s.opt.list_mode ? list_members(s) : extract_members(s);
+  if (s.opt.list_mode) return list_members(s);
+  // The last files finished behind the decoder are done before the run
+  // ends (and their failures said).
+  const EngineResult result = extract_members(s);
+  return worse(result, take_finished_output(s, FinishingFiles::all));
 }
 
 }  // namespace

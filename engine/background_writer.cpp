@@ -1,4 +1,4 @@
-// Writing a large member's output behind the decoder (see background_writer.h).
+// Writing the members' output behind the decoder (see background_writer.h).
 #include "engine/background_writer.h"
 
 #include <algorithm>
@@ -20,14 +20,14 @@ constexpr auto watch_time = std::chrono::microseconds(250);
 }  // namespace
 
 // Watches for watch_time, then sleeps. A sleeper counts itself under the
-// lock before it looks at the counter once more, and every change of a
-// counter is a store followed by a look at the sleepers: one side or the
-// other sees the other's step, so no wake-up is lost. (The library's own
-// atomic wait lost one under Wine.)
-unsigned BackgroundWriter::wait_for_change(const std::atomic<unsigned>& count, unsigned seen) {
+// lock before it looks at the state once more, and every change of a state
+// is a store followed by a look at the sleepers: one side or the other sees
+// the other's step, so no wake-up is lost. (The library's own atomic wait
+// lost one under Wine.)
+unsigned BackgroundWriter::wait_for_change(const std::atomic<unsigned>& state, unsigned seen) {
   const auto until = std::chrono::steady_clock::now() + watch_time;
   for (unsigned round = 0;; ++round) {
-    const unsigned now = count.load(std::memory_order_seq_cst);
+    const unsigned now = state.load(std::memory_order_seq_cst);
     if (now != seen) return now;
     if ((round & 7u) == 7u && std::chrono::steady_clock::now() > until) break;
     // Yields rather than spins: on a busy machine the watching thread must
@@ -37,13 +37,13 @@ unsigned BackgroundWriter::wait_for_change(const std::atomic<unsigned>& count, u
   std::unique_lock lock(sleep_mutex_);
   sleepers_.fetch_add(1, std::memory_order_seq_cst);
   unsigned now;
-  while ((now = count.load(std::memory_order_seq_cst)) == seen) woken_.wait(lock);
+  while ((now = state.load(std::memory_order_seq_cst)) == seen) woken_.wait(lock);
   sleepers_.fetch_sub(1, std::memory_order_seq_cst);
   return now;
 }
 
-void BackgroundWriter::set_count(Slot& slot, unsigned value) {
-  slot.count.store(value, std::memory_order_seq_cst);
+void BackgroundWriter::set_state(Slot& slot, unsigned value) {
+  slot.state.store(value, std::memory_order_seq_cst);
   if (sleepers_.load(std::memory_order_seq_cst) > 0) {
     std::lock_guard lock(sleep_mutex_);
     woken_.notify_all();
@@ -52,14 +52,17 @@ void BackgroundWriter::set_count(Slot& slot, unsigned value) {
 
 BackgroundWriter::~BackgroundWriter() {
   if (!thread_.joinable()) return;
-  // Every member was drained: both slots are free, and the thread waits on
-  // one of them.
-  for (Slot& slot : slots_) set_count(slot, stop_mark);
+  // What was handed over is written and its files closed before the
+  // thread ends.
+  wait_idle();
+  for (Slot& slot : slots_) set_state(slot, slot_stop);
   thread_.join();
 }
 
 bool BackgroundWriter::ready() {
   if (thread_.joinable()) return true;
+  // With one processor the thread could only take turns with the decoder.
+  if (std::thread::hardware_concurrency() == 1) return false;
   if (!buffers_) {
     buffers_.reset(new (std::nothrow) std::uint8_t[2 * std::size_t{buffer_size}]);
     if (!buffers_) return false;
@@ -74,6 +77,12 @@ bool BackgroundWriter::ready() {
   return true;
 }
 
+unsigned BackgroundWriter::begin_file() {
+  // 0 is no file (failed_file_ and finished_file_ start there).
+  if (++current_file_ == 0) ++current_file_;
+  return current_file_;
+}
+
 bool BackgroundWriter::submit(int fd, const std::uint8_t* data, unsigned count) {
   while (count > 0) {
     const unsigned take = std::min(count, buffer_size - filled_);
@@ -81,47 +90,78 @@ bool BackgroundWriter::submit(int fd, const std::uint8_t* data, unsigned count) 
     filled_ += take;
     data += take;
     count -= take;
-    if (filled_ == buffer_size) hand_over(fd);
+    if (filled_ == buffer_size) hand_over(fd, false, {});
   }
-  return !failed_.load(std::memory_order_acquire);
+  return failed_file_.load(std::memory_order_acquire) != current_file_;
 }
 
 bool BackgroundWriter::drain(int fd) {
-  if (filled_ > 0) hand_over(fd);
+  if (filled_ > 0) hand_over(fd, false, {});
+  wait_idle();
+  return failed_file_.load(std::memory_order_acquire) != current_file_;
+}
+
+void BackgroundWriter::finish_file(int fd, const Finish& finish) {
+  hand_over(fd, true, finish);
+}
+
+bool BackgroundWriter::finished(unsigned file, Outcome& out) const {
+  if (unfinished(file)) return false;
+  out = outcomes_[file % outcomes_.size()];
+  return true;
+}
+
+void BackgroundWriter::wait_idle() {
   for (Slot& slot : slots_) {
-    const unsigned seen = slot.count.load(std::memory_order_acquire);
-    if (seen != 0) (void)wait_for_change(slot.count, seen);
+    const unsigned seen = slot.state.load(std::memory_order_acquire);
+    if (seen == slot_handed) (void)wait_for_change(slot.state, seen);
   }
-  return !failed_.exchange(false, std::memory_order_acq_rel);
 }
 
 // Gives the thread the filled buffer and moves to the other one once the
-// thread is done with it. After a failed write the bytes are dropped (and the
-// slot kept: the thread takes the slots in turn).
-void BackgroundWriter::hand_over(int fd) {
-  if (failed_.load(std::memory_order_acquire)) {
+// thread is done with it. After a failed write of the file its bytes are
+// dropped; its end is handed over all the same (the thread closes it).
+void BackgroundWriter::hand_over(int fd, bool last, const Finish& finish) {
+  if (failed_file_.load(std::memory_order_acquire) == current_file_) {
     filled_ = 0;
-    return;
+    if (!last) return;
   }
   Slot& slot = slots_[filling_];
+  slot.bytes = filled_;
   slot.fd = fd;
-  set_count(slot, filled_);
+  slot.file = current_file_;
+  slot.last = last;
+  slot.finish = finish;
+  set_state(slot, slot_handed);
   filling_ ^= 1u;
   filled_ = 0;
   Slot& next = slots_[filling_];
-  const unsigned seen = next.count.load(std::memory_order_acquire);
-  if (seen != 0) (void)wait_for_change(next.count, seen);
+  const unsigned seen = next.state.load(std::memory_order_acquire);
+  if (seen == slot_handed) (void)wait_for_change(next.state, seen);
+}
+
+void BackgroundWriter::finish_in_thread(const Slot& slot) {
+  Outcome& o = outcomes_[slot.file % outcomes_.size()];
+  o = Outcome{};
+  o.writes_whole = failed_file_.load(std::memory_order_relaxed) != slot.file;
+  o.have_id = sys::file_id_of(slot.fd, o.id);
+  if (slot.finish.set_time) o.time_error = sys::set_open_file_time(slot.fd, slot.finish.time);
+  if (slot.finish.set_mode) o.mode_error = sys::set_open_unix_permissions(slot.fd, slot.finish.mode);
+  sys::close(slot.fd);
+  finished_file_.store(slot.file, std::memory_order_release);
 }
 
 void BackgroundWriter::run() {
   sys::keep_signals_from_this_thread();
   for (unsigned turn = 0;; turn ^= 1u) {
     Slot& slot = slots_[turn];
-    const unsigned count = wait_for_change(slot.count, 0);
-    if (count == stop_mark) return;
-    const std::uint8_t* data = buffers_.get() + std::size_t{turn} * buffer_size;
-    if (sys::write(slot.fd, data, count) != static_cast<long>(count))
-      failed_.store(true, std::memory_order_release);
-    set_count(slot, 0);
+    if (wait_for_change(slot.state, slot_free) == slot_stop) return;
+    if (slot.bytes > 0 && failed_file_.load(std::memory_order_relaxed) != slot.file) {
+      const std::uint8_t* data = buffers_.get() + std::size_t{turn} * buffer_size;
+      if (sys::write(slot.fd, data, slot.bytes) != static_cast<long>(slot.bytes))
+        failed_file_.store(slot.file, std::memory_order_release);
+    }
+    if (slot.last) finish_in_thread(slot);
+    set_state(slot, slot_free);
   }
 }

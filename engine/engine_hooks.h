@@ -65,6 +65,11 @@ struct EngineHooks {
     (void)written;
   }
 
+  // True when the program hears member_output_done. A program that does not
+  // (it keeps the default, which does nothing) says false: the engine may
+  // then finish a new file on its writer thread after the member's step has
+  // returned, and never tells.
+  [[nodiscard]] virtual bool hears_output_files() const { return true; }
   // True for a program that places the members itself: in every run that
   // extracts to disk, the engine then asks place_member before each member
   // and tells member_finished after it. False by default: members go to

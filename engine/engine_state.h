@@ -261,8 +261,22 @@ struct OutputState {
   volatile std::sig_atomic_t temp_in_use = 0;
   unsigned temp_counter = 0;   // last number tried for a temporary name
   WrittenFiles written_files;  // files this run wrote (extract_member); cleared per run
-  BackgroundWriter behind;     // writes a large member's runs while the decoder goes on
+  BackgroundWriter behind;     // writes the members' runs while the decoder goes on
   bool writing_behind = false;  // this member's runs go through `behind`
+  bool finishing_behind = false;  // ... and its new file is finished there (no check needs it closed)
+  unsigned behind_file = 0;       // the member's file number in `behind`
+  // The files `behind` was given to finish (output_behind.h), until their
+  // outcome is taken: the earlier one, then the member's own. Their paths
+  // serve the messages and the interrupt handler, which names a file while
+  // it is unfinished.
+  struct FinishingFile {
+    std::array<char, member_name_size> path{};
+    unsigned file = 0;
+    unsigned dos_attributes = 0;  // MS-DOS attributes set by path once it is closed
+    bool set_dos_attributes = false;
+    volatile std::sig_atomic_t active = 0;
+  };
+  std::array<FinishingFile, 2> finishing;
 };
 
 struct EngineState {

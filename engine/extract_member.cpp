@@ -21,6 +21,7 @@
 #include "engine/methods/inflate.h"
 #include "engine/methods/unreduce.h"
 #include "engine/methods/unshrink.h"
+#include "engine/output_behind.h"
 #include "engine/output_stream.h"
 #include "engine/printable_name.h"
 #include "engine/zip_format.h"
@@ -291,6 +292,12 @@ void close_member_output(EngineState& s, bool to_file) {
 // Returns false when the replacement itself failed.
 bool settle_output_file(EngineState& s, bool complete) {
   OutputState& out = s.out;
+  if (out.finishing_behind) {
+    // A new file, kept whatever became of the member; no program hears of
+    // it.
+    finish_output_behind(s);
+    return true;
+  }
   const bool replacing = out.temp_in_use != 0;
   sys::FileId id;
   bool have_id = false;
@@ -371,7 +378,13 @@ EngineResult extract_or_test_member(EngineState& s) {
     return r;
   }
   out.member_in_progress = s.opt.test_only ? 0 : 1;
-  out.writing_behind = to_file && out.output_limit >= BackgroundWriter::smallest_member && out.behind.ready();
+  // A new file that no program hears of is written and finished behind the
+  // decoder; a large member's runs are written there in any case.
+  const bool finishable = to_file && !out.temp_in_use && (s.hooks == nullptr || !s.hooks->hears_output_files());
+  out.writing_behind =
+      to_file && (finishable || out.output_limit >= BackgroundWriter::smallest_member) && out.behind.ready();
+  out.finishing_behind = out.writing_behind && finishable;
+  if (out.writing_behind) out.behind_file = out.behind.begin_file();
 
   const char* verb = method_verb(s.member.local.method);
   if (verb != nullptr && !s.opt.test_only && s.opt.quiet == 0) {
@@ -380,10 +393,12 @@ EngineResult extract_or_test_member(EngineState& s) {
   }
   bool known = true;
   EngineResult result = run_method(s, known);
-  if (out.writing_behind) {
-    // Every byte in the file before anything looks at it; a write that came
-    // up short at the end is asked about now.
+  if (out.writing_behind && !(out.finishing_behind && known && out.disk_full_state == 0)) {
+    // Every byte in the file before anything looks at it (a replacement's
+    // rename, an abandoned or failed member); a write that came up short at
+    // the end is asked about now.
     out.writing_behind = false;
+    out.finishing_behind = false;
     if (!out.behind.drain(out.output.fd()) && out.disk_full_state == 0) (void)ask_disk_full(s);
   }
   if (!known) {

@@ -36,6 +36,7 @@
 #include "engine/member_fields.h"
 #include "engine/names_checkdir.h"
 #include "engine/names_map.h"
+#include "engine/output_behind.h"
 #include "engine/overwrite_questions.h"
 #include "engine/printable_name.h"
 #include "engine/wildcard.h"
@@ -105,6 +106,9 @@ bool prepare_output(EngineState& s, EngineResult& result) {
   // same name, or one the file system takes for it (letter case, an 8.3
   // short name on Windows). The later member replaces it as the overwrite
   // policy says, but never silently.
+  // Files still finishing behind the decoder are done before an existing
+  // file is looked at: it may be one of them, its time or identity not set.
+  if (exists) result = worse(result, take_finished_output(s, FinishingFiles::all));
   if (exists && s.out.written_files.contains(s.member.member_name.data())) {
     std::fprintf(stderr, "warning:  %s:  a file written earlier in this run is there already\n",
                  PrintableName(s.member.member_name.data()).c_str());
@@ -443,13 +447,21 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
     }
   }
   if (!compare_local_header(s, result)) return Next::member;
-  if (!s.opt.test_only && !s.opt.to_stdout && !prepare_output(s, result)) return Next::member;
   s.out.disk_full_state = 0;
+  const bool prepared = s.opt.test_only || s.opt.to_stdout || prepare_output(s, result);
+  if (s.out.disk_full_state > 1) {
+    // A file finished behind the decoder failed, and the answer was to stop.
+    stop_result = result;
+    return Next::stop_archive;
+  }
+  if (!prepared) return Next::member;
   // No output beyond what the listing promised: the central directory's
   // size (a local size that differs has been reported above).
   s.out.output_limit = ms.current_member->uncompressed_size;
   r = extract_or_test_member(s);
   result = worse(result, r);
+  // The file before this one has been finished behind the decoder by now.
+  result = worse(result, take_finished_output(s, FinishingFiles::earlier));
   if ((ms.local.flags & zipfmt::flag_data_descriptor) != 0 && r != disk_full)
     result = worse(result, check_data_descriptor(s));
   if (s.out.disk_full_state > 1) {

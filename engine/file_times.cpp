@@ -59,24 +59,37 @@ void warn_attributes(int error) {
 
 }  // namespace
 
+void report_file_time_error(int error) {
+  if (error != 0) std::printf("\nSetFileTime failed: %d\n", error);
+}
+
+void report_attribute_error(int error) {
+  warn_attributes(error);
+}
+
+std::optional<unsigned> permissions_to_set(const EngineState& s) {
+  // A new file was created with them (open_output_file).
+  if (s.out.created_with_permissions) return std::nullopt;
+  return member_unix_permissions(s);
+}
+
 void finish_output_file(EngineState& s) {
   sys::FileTime time;
   const int fd = s.out.output.fd();
-  if (member_file_time(s, time)) {
-    if (const int error = sys::set_open_file_time(fd, time); error != 0)
-      std::printf("\nSetFileTime failed: %d\n", error);
-  }
-  // A new file was created with them (open_output_file).
-  if (const auto mode = member_unix_permissions(s); mode && !s.out.created_with_permissions)
-    warn_attributes(sys::set_open_unix_permissions(fd, *mode));
+  if (member_file_time(s, time)) report_file_time_error(sys::set_open_file_time(fd, time));
+  if (const auto mode = permissions_to_set(s)) report_attribute_error(sys::set_open_unix_permissions(fd, *mode));
   s.out.output.close();
 }
 
-void apply_dos_attributes(EngineState& s) {
-  if (member_unix_permissions(s)) return;
+std::optional<unsigned> member_dos_attributes(const EngineState& s) {
+  if (member_unix_permissions(s)) return std::nullopt;
   const MemberInfo* m = s.member.current_member;
-  const unsigned attributes = m != nullptr ? m->file_attributes : 0x20;
-  warn_attributes(sys::set_dos_attributes(s.member.member_name.data(), attributes & 0x7F));
+  return (m != nullptr ? m->file_attributes : 0x20) & 0x7F;
+}
+
+void apply_dos_attributes(EngineState& s) {
+  if (const auto attributes = member_dos_attributes(s))
+    report_attribute_error(sys::set_dos_attributes(s.member.member_name.data(), *attributes));
 }
 
 std::int64_t dos_date_time_seconds(unsigned date, unsigned time) {

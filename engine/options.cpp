@@ -96,13 +96,17 @@ void on_fatal_signal(int signal_number) {
     while (*text != '\0' && n + 1 < message.size()) message[n++] = *text++;
   };
   add("\nerror:  interrupted");
-  if (engine.out.member_in_progress) {
+  auto add_incomplete = [&](const char* path) {
     add("; ");
     std::array<char, printable_name_capacity> name{};
-    printable_name_copy(engine.member.member_name.data(), name.data(), name.size());
+    printable_name_copy(path, name.data(), name.size());
     add(name.data());
     add(" is incomplete");
-  }
+  };
+  // Files the writer thread has not finished yet, then the member's own.
+  for (const OutputState::FinishingFile& f : engine.out.finishing)
+    if (f.active && engine.out.behind.unfinished(f.file)) add_incomplete(f.path.data());
+  if (engine.out.member_in_progress) add_incomplete(engine.member.member_name.data());
   add("\n");
   // A replacement that is not complete never takes the old file's place.
   // Its descriptor is closed first: Windows removes no file that is open.

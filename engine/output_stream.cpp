@@ -117,8 +117,12 @@ EngineResult flush_output(EngineState& s, const std::uint8_t* data, unsigned cou
 }
 
 EngineResult ask_disk_full(EngineState& s) {
-  std::fprintf(stderr, "\n%s:  write error (disk full?).  Continue? (y/n/^C) ",
-               PrintableName(s.member.member_name.data()).c_str());
+  s.out.disk_full_state = may_continue_after_write_error(s, s.member.member_name.data()) ? 1 : 2;
+  return disk_full;
+}
+
+bool may_continue_after_write_error(EngineState& s, const char* path) {
+  std::fprintf(stderr, "\n%s:  write error (disk full?).  Continue? (y/n/^C) ", PrintableName(path).c_str());
   std::fflush(stderr);
   // No reply (end of input) is no: never the answer to an earlier question.
   s.member.answer[0] = '\0';
@@ -126,6 +130,5 @@ EngineResult ask_disk_full(EngineState& s) {
     std::clearerr(stdin);
     s.member.answer[0] = 'n';
   }
-  s.out.disk_full_state = (s.member.answer[0] == 'y') ? 1 : 2;
-  return disk_full;
+  return s.member.answer[0] == 'y';
 }

@@ -22,6 +22,12 @@ class OutputTarget {
     owned_.reset();
     fd_ = -1;
   }
+  // Gives up the file the engine created without closing it: its
+  // descriptor, now the caller's to close.
+  [[nodiscard]] int release() {
+    fd_ = -1;
+    return owned_.release();
+  }
   [[nodiscard]] int fd() const { return fd_; }
   [[nodiscard]] bool is_open() const { return fd_ >= 0; }
   [[nodiscard]] bool is_owned_file() const { return owned_.valid(); }

@@ -47,6 +47,8 @@ class TerminalHooks final : public EngineHooks {
     return reply[0] == 'y' ? 1 : 0;
   }
 
+  [[nodiscard]] bool hears_output_files() const override { return false; }
+
   BackupResult keep_backup(const char* path) override {
     BackupResult r = EngineHooks::keep_backup(path);
     if (!backup_kept(r))

@@ -57,6 +57,7 @@ TEST(BackgroundWriter, RunsOfEverySizeReachEachFileInOrder) {
       const std::string path = dir / ("f" + std::to_string(file++));
       sys::FileHandle fd(sys::create_write(path.c_str()));
       ASSERT_TRUE(fd.valid());
+      (void)w.begin_file();
       EXPECT_TRUE(submit_in_runs(w, fd.get(), data, runs));
       EXPECT_TRUE(w.drain(fd.get()));
       fd.reset();
@@ -76,6 +77,7 @@ TEST(BackgroundWriter, AFailedWriteEndsThatFileAndNotTheNext) {
   {
     sys::FileHandle fd(sys::open_read(read_only.c_str()));
     ASSERT_TRUE(fd.valid());
+    (void)w.begin_file();
     EXPECT_FALSE(submit_in_runs(w, fd.get(), data, {BackgroundWriter::buffer_size / 2}));
     EXPECT_FALSE(w.drain(fd.get()));
   }
@@ -84,10 +86,70 @@ TEST(BackgroundWriter, AFailedWriteEndsThatFileAndNotTheNext) {
   const std::string path = dir / "next";
   sys::FileHandle fd(sys::create_write(path.c_str()));
   ASSERT_TRUE(fd.valid());
+  (void)w.begin_file();
   EXPECT_TRUE(submit_in_runs(w, fd.get(), data, {4000}));
   EXPECT_TRUE(w.drain(fd.get()));
   fd.reset();
   EXPECT_EQ(read_file(path), data);
+}
+
+// Files finished by the thread: each one whole, with its time and
+// permissions, closed, its identity that of the file at its path; a file
+// whose write failed says so in its outcome, and the files after it are
+// written as usual. Outcomes are taken two files late, as the member loop
+// takes them.
+TEST(BackgroundWriter, FinishesFilesBehindTheCaller) {
+  ScratchDir dir;
+  BackgroundWriter w;
+  ASSERT_TRUE(w.ready());
+  struct Pending {
+    unsigned file;
+    std::string path;
+    std::string data;
+    bool whole;
+  };
+  std::vector<Pending> pending;
+  const std::string read_only = dir / "read_only";
+  testutil::write_file(read_only, "x");
+  auto take = [&](const Pending& p) {
+    BackgroundWriter::Outcome o;
+    if (!w.finished(p.file, o)) {
+      w.wait_idle();
+      ASSERT_TRUE(w.finished(p.file, o)) << p.path;
+    }
+    EXPECT_EQ(o.writes_whole, p.whole) << p.path;
+    EXPECT_EQ(o.time_error, 0) << p.path;
+    if (!p.whole) return;
+    EXPECT_EQ(read_file(p.path), p.data) << p.path;
+    sys::FileId id;
+    ASSERT_TRUE(sys::file_id(p.path.c_str(), id));
+    EXPECT_TRUE(o.have_id && o.id == id) << p.path;
+    sys::FileStatus st;
+    ASSERT_TRUE(sys::file_status(p.path.c_str(), st));
+    EXPECT_EQ(st.mtime, 1000000000 + static_cast<std::int64_t>(p.data.size())) << p.path;
+  };
+  for (int i = 0; i < 40; ++i) {
+    // Sizes from nothing to several buffers; every seventh file cannot be
+    // written (open for reading only).
+    const std::size_t size = i == 0 ? 0 : (std::size_t{1} << (i % 19)) + static_cast<std::size_t>(i);
+    const bool fails = i % 7 == 3;
+    Pending p{w.begin_file(), fails ? read_only : dir / ("f" + std::to_string(i)), noise(size, i), !fails || size == 0};
+    const int fd = fails ? sys::open_read(read_only.c_str()) : sys::create_write(p.path.c_str());
+    ASSERT_GE(fd, 0);
+    (void)submit_in_runs(w, fd, p.data, {1000, 70000});
+    BackgroundWriter::Finish finish;
+    finish.set_time = true;
+    // Seconds since 1601 in 100 ns ticks: 1,000,000,000 + size seconds after 1970.
+    finish.time.ticks = (11644473600LL + 1000000000LL + static_cast<std::int64_t>(size)) * 10000000LL;
+    w.finish_file(fd, finish);
+    pending.push_back(p);
+    if (pending.size() == 3) {
+      take(pending.front());
+      pending.erase(pending.begin());
+    }
+  }
+  for (const Pending& p : pending) take(p);
+  EXPECT_EQ(read_file(read_only), "x");
 }
 
 }  // namespace

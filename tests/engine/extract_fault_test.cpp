@@ -128,4 +128,48 @@ TEST(ForcedFaults, FullDiskUnderALargeMember) {
   testutil::set_stdin(ScratchDir(), "");
 }
 
+// Small files are finished behind the decoder, so a write that fails is
+// found out while a later member is being decoded: the question still names
+// the file whose write failed, the questions come in archive order, every
+// file that did not get its bytes is said to be incomplete, and "no" stops
+// the run (at the latest after the member being decoded: fourth.txt is
+// never begun).
+TEST(ForcedFaults, FullDiskFoundBehindTheDecoder) {
+  ScratchDir dir;
+  zipw::Archive a;
+  const char* names[] = {"first.txt", "second.txt", "third.txt", "fourth.txt"};
+  for (const char* name : names) {
+    zipw::Member m;
+    m.name = name;
+    m.data = std::string(3000, name[0]);
+    m.method = 8;
+    a.members.push_back(m);
+  }
+  ASSERT_TRUE(zipw::write_file(dir / "a.zip", zipw::build(a)));
+  testutil::set_stdin(dir, "y\nn\n");
+  auto state = std::make_unique<EngineState>();
+  sys::fault_arm(sys::Fault::full_disk, 0);
+  const enginetest::RunOutput r = enginetest::run(*state, {"unpak", "-q", dir / "a.zip", "-d", dir / "out"});
+  sys::fault_clear_all();
+  testutil::set_stdin(ScratchDir(), "");
+  EXPECT_EQ(r.result, disk_full) << r.err;
+  const std::size_t first_question = r.err.find("first.txt:  write error (disk full?).  Continue?");
+  const std::string second = "second.txt:  write error (disk full?).  Continue?";
+  const std::size_t second_question = r.err.find(second);
+  ASSERT_NE(first_question, std::string::npos) << r.err;
+  ASSERT_NE(second_question, std::string::npos) << r.err;
+  EXPECT_LT(first_question, second_question) << r.err;
+  EXPECT_EQ(r.err.find("Continue?", second_question + second.size()), std::string::npos) << "no question after no: " << r.err;
+  for (const char* name : names) {
+    const std::string path = dir / ("out/" + std::string(name));
+    const bool created = std::filesystem::exists(path);
+    const bool reported = r.err.find(std::string(name) + " is incomplete (write error)") != std::string::npos;
+    EXPECT_EQ(created, reported) << name << ": " << r.err;
+    if (created) {
+      EXPECT_EQ(std::filesystem::file_size(path), 0u) << name;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "out/fourth.txt")) << r.err;
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/crc32.h"
 #include "engine/extract_member.h"
 #include "engine/file_times.h"
+#include "engine/output_behind.h"
 #include "platform/sys_file.h"
 #include "support/scratch_dir.h"
 
@@ -56,10 +57,12 @@ struct OneMember {
     std::snprintf(s->member.member_name.data(), member_name_size, "%s", (dir / out_name).c_str());
   }
   std::string out_path() const { return s->member.member_name.data(); }
-  // As the member loop hands a member over: it has looked at the output path.
+  // As the member loop hands a member over (it has looked at the output
+  // path) and ends the run (a file finished behind the decoder is done).
   EngineResult extract() {
     s->out.target_existed = sys::path_kind(out_path().c_str()) == sys::PathKind::regular ? 1 : 0;
-    return extract_or_test_member(*s);
+    const EngineResult r = extract_or_test_member(*s);
+    return worse(r, take_finished_output(*s, FinishingFiles::all));
   }
 };
 
