@@ -17,6 +17,17 @@ namespace {
 // enough to cost a busy machine little.
 constexpr auto watch_time = std::chrono::microseconds(250);
 
+// How long the watching thread keeps the processor between two yields.
+constexpr auto yield_interval = std::chrono::microseconds(10);
+
+// Tells the processor that this is a wait loop (x86: the pause
+// instruction, some tens of cycles; elsewhere nothing).
+inline void pause_briefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace
 
 // Watches for watch_time, then sleeps. A sleeper counts itself under the
@@ -25,14 +36,24 @@ constexpr auto watch_time = std::chrono::microseconds(250);
 // the other's step, so no wake-up is lost. (The library's own atomic wait
 // lost one under Wine.)
 unsigned BackgroundWriter::wait_for_change(const std::atomic<unsigned>& state, unsigned seen) {
-  const auto until = std::chrono::steady_clock::now() + watch_time;
-  for (unsigned round = 0;; ++round) {
+  using clock = std::chrono::steady_clock;
+  const auto start = clock::now();
+  const auto until = start + watch_time;
+  auto next_yield = start + yield_interval;
+  for (unsigned round = 1;; ++round) {
     const unsigned now = state.load(std::memory_order_seq_cst);
     if (now != seen) return now;
-    if ((round & 7u) == 7u && std::chrono::steady_clock::now() > until) break;
-    // Yields rather than spins: on a busy machine the watching thread must
-    // not take the decoder's time.
-    std::this_thread::yield();
+    pause_briefly();
+    if ((round & 31u) != 0) continue;
+    const auto time = clock::now();
+    if (time > until) break;
+    // The processor is yielded now and then: on a busy machine the watching
+    // thread must not keep the decoder from a processor for long, and on an
+    // idle one it need not make a system call every microsecond.
+    if (time > next_yield) {
+      std::this_thread::yield();
+      next_yield = clock::now() + yield_interval;
+    }
   }
   std::unique_lock lock(sleep_mutex_);
   sleepers_.fetch_add(1, std::memory_order_seq_cst);
@@ -64,7 +85,7 @@ bool BackgroundWriter::ready() {
   // With one processor the thread could only take turns with the decoder.
   if (std::thread::hardware_concurrency() == 1) return false;
   if (!buffers_) {
-    buffers_.reset(new (std::nothrow) std::uint8_t[2 * std::size_t{buffer_size}]);
+    buffers_.reset(new (std::nothrow) std::uint8_t[slot_count * std::size_t{buffer_size}]);
     if (!buffers_) return false;
   }
   // No exception leaves the engine: a thread the system will not start
@@ -118,7 +139,11 @@ void BackgroundWriter::wait_idle() {
   }
 }
 
-// Gives the thread the filled buffer and moves to the other one once the
+bool BackgroundWriter::has_room() const {
+  return slots_[(filling_ + 1) % slot_count].state.load(std::memory_order_acquire) == slot_free;
+}
+
+// Gives the thread the filled buffer and moves to the next one once the
 // thread is done with it. After a failed write of the file its bytes are
 // dropped; its end is handed over all the same (the thread closes it).
 void BackgroundWriter::hand_over(int fd, bool last, const Finish& finish) {
@@ -133,7 +158,7 @@ void BackgroundWriter::hand_over(int fd, bool last, const Finish& finish) {
   slot.last = last;
   slot.finish = finish;
   set_state(slot, slot_handed);
-  filling_ ^= 1u;
+  filling_ = (filling_ + 1) % slot_count;
   filled_ = 0;
   Slot& next = slots_[filling_];
   const unsigned seen = next.state.load(std::memory_order_acquire);
@@ -153,7 +178,7 @@ void BackgroundWriter::finish_in_thread(const Slot& slot) {
 
 void BackgroundWriter::run() {
   sys::keep_signals_from_this_thread();
-  for (unsigned turn = 0;; turn ^= 1u) {
+  for (unsigned turn = 0;; turn = (turn + 1) % slot_count) {
     Slot& slot = slots_[turn];
     if (wait_for_change(slot.state, slot_free) == slot_stop) return;
     if (slot.bytes > 0 && failed_file_.load(std::memory_order_relaxed) != slot.file) {

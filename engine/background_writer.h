@@ -2,14 +2,15 @@
 //
 // The system's copy of a run into the file costs about half as much as
 // decoding it (a 100 MiB member to tmpfs: some 40 ms of writes beside 90 ms of
-// inflate), and a small file costs its creation, its time and its closing
-// besides. With a second processor the two overlap: the decoder's runs are
-// copied into one of two buffers, and a helper thread writes a full buffer
-// while the decoder fills the other. A new file is also finished there
-// (finish_file): the thread writes its last bytes, sets its time and
-// permissions, notes its identity and closes it while the decoder goes on
-// with the next member, so that a tree of small files is written while it is
-// decoded.
+// inflate), and a small file costs its time and its closing besides. With a
+// second processor the two overlap: the decoder's runs are copied into a ring
+// of buffers, and a helper thread writes the full ones while the decoder
+// fills the next. A new file is also finished there (finish_file): the thread
+// writes its last bytes, sets its time and permissions, notes its identity
+// and closes it while the decoder goes on with the next member, so that a
+// tree of small files is written while it is decoded. The ring lets the
+// thread fall a few files behind (a small file's write and close take about
+// as long as its decoding) before the decoder has to do the work itself.
 //
 // The hand-over is a counter per buffer, not a lock: the thread watches for
 // its next buffer for a short while before it sleeps, so that the decoder's
@@ -42,7 +43,8 @@ class BackgroundWriter {
   // even when the file is not finished there (a replacement: its rename
   // waits for the checks).
   static constexpr std::uint64_t smallest_member = std::uint64_t{1} << 20;
-  static constexpr unsigned buffer_size = 128 * 1024;
+  static constexpr unsigned buffer_size = 64 * 1024;
+  static constexpr unsigned slot_count = 4;  // buffers in the ring
 
   // What the thread does to a file after its last bytes (finish_file).
   struct Finish {
@@ -89,12 +91,17 @@ class BackgroundWriter {
   void finish_file(int fd, const Finish& finish);
 
   // True when the file numbered `file`, handed over with finish_file, is
-  // finished; its outcome is then in `out`. At most four finished files
-  // are kept: take each one's outcome before the next two are finished.
+  // finished; its outcome is then in `out`. The outcomes of the last
+  // 2 * slot_count files are kept: take each one's outcome before another
+  // slot_count files are handed over.
   [[nodiscard]] bool finished(unsigned file, Outcome& out) const;
 
   // Waits until the thread has done everything handed over.
   void wait_idle();
+
+  // True when a file of up to one buffer can be handed over, begun to end,
+  // without waiting for the thread.
+  [[nodiscard]] bool has_room() const;
 
   // For an interrupt handler (no lock, no call): true while the file
   // `file`, handed over with finish_file, is not finished.
@@ -123,14 +130,14 @@ class BackgroundWriter {
   unsigned wait_for_change(const std::atomic<unsigned>& state, unsigned seen);
   void set_state(Slot& slot, unsigned value);
 
-  std::unique_ptr<std::uint8_t[]> buffers_;  // two of buffer_size, one per slot
-  std::array<Slot, 2> slots_;
+  std::unique_ptr<std::uint8_t[]> buffers_;  // slot_count of buffer_size, one per slot
+  std::array<Slot, slot_count> slots_;
   unsigned filling_ = 0;  // the slot whose buffer submit copies into
   unsigned filled_ = 0;   // its bytes
   unsigned current_file_ = 0;
   std::atomic<unsigned> failed_file_{0};    // the last file a write came up short for
   std::atomic<unsigned> finished_file_{0};  // the last file finish_file handed over that is finished
-  std::array<Outcome, 4> outcomes_;         // by file number, modulo 4; written before finished_file_
+  std::array<Outcome, 2 * slot_count> outcomes_;  // by file number, modulo its size; written before finished_file_
   std::atomic<unsigned> sleepers_{0};       // threads asleep on woken_ (or about to be)
   std::mutex sleep_mutex_;
   std::condition_variable woken_;

@@ -265,10 +265,11 @@ struct OutputState {
   bool writing_behind = false;  // this member's runs go through `behind`
   bool finishing_behind = false;  // ... and its new file is finished there (no check needs it closed)
   unsigned behind_file = 0;       // the member's file number in `behind`
-  // The files `behind` was given to finish (output_behind.h), until their
-  // outcome is taken: the earlier one, then the member's own. Their paths
-  // serve the messages and the interrupt handler, which names a file while
-  // it is unfinished.
+  // The files `behind` was given to finish (output_behind.h), oldest first
+  // from finishing_first, until their outcome is taken. Their paths serve
+  // the messages and the interrupt handler, which names a file while it is
+  // unfinished. One more than the writer's buffers: each unfinished file
+  // holds one of them.
   struct FinishingFile {
     std::array<char, member_name_size> path{};
     unsigned file = 0;
@@ -276,7 +277,10 @@ struct OutputState {
     bool set_dos_attributes = false;
     volatile std::sig_atomic_t active = 0;
   };
-  std::array<FinishingFile, 2> finishing;
+  std::array<FinishingFile, BackgroundWriter::slot_count + 1> finishing;
+  unsigned finishing_first = 0;
+  unsigned finishing_count = 0;
+  EngineResult finishing_result = ok;  // of the outcomes taken since take_finished_output last said
 };
 
 struct EngineState {

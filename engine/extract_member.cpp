@@ -379,10 +379,12 @@ EngineResult extract_or_test_member(EngineState& s) {
   }
   out.member_in_progress = s.opt.test_only ? 0 : 1;
   // A new file that no program hears of is written and finished behind the
-  // decoder; a large member's runs are written there in any case.
+  // decoder when the writer has room; a large member's runs are written
+  // there in any case. (A writer that has fallen a few files behind has no
+  // processor of its own just now: the decoder would only wait for it.)
   const bool finishable = to_file && !out.temp_in_use && (s.hooks == nullptr || !s.hooks->hears_output_files());
-  out.writing_behind =
-      to_file && (finishable || out.output_limit >= BackgroundWriter::smallest_member) && out.behind.ready();
+  const bool large = out.output_limit >= BackgroundWriter::smallest_member;
+  out.writing_behind = to_file && (finishable || large) && out.behind.ready() && (large || out.behind.has_room());
   out.finishing_behind = out.writing_behind && finishable;
   if (out.writing_behind) out.behind_file = out.behind.begin_file();
 

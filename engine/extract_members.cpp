@@ -460,8 +460,8 @@ Next process_member(EngineState& s, int member_number, EngineResult& result, Eng
   s.out.output_limit = ms.current_member->uncompressed_size;
   r = extract_or_test_member(s);
   result = worse(result, r);
-  // The file before this one has been finished behind the decoder by now.
-  result = worse(result, take_finished_output(s, FinishingFiles::earlier));
+  // What the writer has finished since (the files before this one, mostly).
+  result = worse(result, take_finished_output(s, FinishingFiles::finished));
   if ((ms.local.flags & zipfmt::flag_data_descriptor) != 0 && r != disk_full)
     result = worse(result, check_data_descriptor(s));
   if (s.out.disk_full_state > 1) {

@@ -2,12 +2,13 @@
 // file whose every check is done is handed to the thread to finish, and
 // what became of it is taken back before anything depends on it.
 //
-// The member loop takes the earlier file's outcome after each member, so at
-// most two files are finishing: the member's own and the one before it.
-// Failures are reported when an outcome is taken, under the file's own name:
-// a failed write with the disk-full question (none once the run is stopping)
-// and the file said to be incomplete, a time or attributes not set with their
-// usual messages; the file's identity joins the run's written files.
+// Outcomes are taken in the order the files were handed over: after each
+// member those the writer has finished, before an existing file is looked at
+// and at the run's end all of them. Failures are reported then, under the
+// file's own name: a failed write with the disk-full question (none once the
+// run is stopping) and the file said to be incomplete, a time or attributes
+// not set with their usual messages; the file's identity joins the run's
+// written files.
 #pragma once
 
 #include "engine/engine_state.h"
@@ -16,13 +17,13 @@
 // permissions and closing); the member's output is the writer's from here.
 void finish_output_behind(EngineState& s);
 
-// Which finishing files take_finished_output waits for.
+// Which finishing files take_finished_output takes.
 enum class FinishingFiles {
-  earlier,  // all but the last one handed over (the member loop, after a member)
-  all,      // every one (before a look at an existing file; at the run's end)
+  finished,  // those the writer has finished, without waiting (after a member)
+  all,       // every one, waiting for the writer (before a look at an existing file; at the run's end)
 };
 
-// Waits for the files the writer is finishing and takes their outcome: ok,
-// or disk_full when one is incomplete. The answer "no" to the disk-full
+// Takes the outcome of the files the writer was given to finish: ok, or
+// disk_full when one is incomplete. The answer "no" to the disk-full
 // question sets disk_full_state to stop the run.
 EngineResult take_finished_output(EngineState& s, FinishingFiles which);

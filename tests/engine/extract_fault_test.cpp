@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/background_writer.h"
 #include "platform/sys_fault.h"
 #include "support/engine_runner.h"
 #include "support/scratch_dir.h"
@@ -64,17 +65,18 @@ TEST(ForcedFaults, FullDiskShortWriteAndFailedCreate) {
 }
 
 // A member of a megabyte and more is written behind the decoder, its runs
-// gathered into 128 KiB writes: the fault strikes in the middle of the
+// gathered into writes of the writer's buffer size: the fault strikes in the middle of the
 // member, and at its last write, which only the member's end finds out.
 // Stored and deflated alike, and over an existing file, which stays.
 TEST(ForcedFaults, FullDiskUnderALargeMember) {
   std::string big(2 << 20, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
   const std::string last(700, 'c');
+  const int writes = static_cast<int>(big.size() / BackgroundWriter::buffer_size);
   struct LargeCase {
     const char* what;
     int method;
-    int skip;           // whole 128 KiB writes before the fault: the member makes 16
+    int skip;           // whole buffer writes before the fault: the member makes `writes`
     const char* reply;
     bool existing;      // first.bin is there before, and -o replaces it
     const char* message;
@@ -83,7 +85,7 @@ TEST(ForcedFaults, FullDiskUnderALargeMember) {
   const LargeCase cases[] = {
       {"stored, middle, stop", 0, 3, "n\n", false, "first.bin:  write error (disk full?)", 1},
       {"deflated, middle, go on", 8, 3, "y\ny\n", false, "first.bin is incomplete", 2},
-      {"deflated, last write, stop", 8, 15, "n\n", false, "first.bin:  write error (disk full?)", 1},
+      {"deflated, last write, stop", 8, writes - 1, "n\n", false, "first.bin:  write error (disk full?)", 1},
       {"stored, over a file, stop", 0, 5, "n\n", true, "first.bin:  the existing file is left as it was", 1},
   };
   for (const LargeCase& c : cases) {
@@ -120,7 +122,8 @@ TEST(ForcedFaults, FullDiskUnderALargeMember) {
       EXPECT_EQ(written, before) << c.what;
     } else {
       // What was written is the member's beginning, whole writes of it.
-      EXPECT_EQ(written.size(), std::size_t{128 * 1024} * static_cast<std::size_t>(c.skip)) << c.what;
+      EXPECT_EQ(written.size(), std::size_t{BackgroundWriter::buffer_size} * static_cast<std::size_t>(c.skip))
+          << c.what;
       EXPECT_EQ(written, big.substr(0, written.size())) << c.what;
     }
     EXPECT_NE(testutil::read_file(dir / "out/last.txt"), last) << c.what;
@@ -129,19 +132,18 @@ TEST(ForcedFaults, FullDiskUnderALargeMember) {
 }
 
 // Small files are finished behind the decoder, so a write that fails is
-// found out while a later member is being decoded: the question still names
-// the file whose write failed, the questions come in archive order, every
-// file that did not get its bytes is said to be incomplete, and "no" stops
-// the run (at the latest after the member being decoded: fourth.txt is
-// never begun).
+// found out while a later member is being decoded: each question names the
+// file whose write failed, every file that did not get its bytes is said to
+// be incomplete or asked about, there is no question after "no", and the run
+// stops soon after it (the writer holds a few files at most).
 TEST(ForcedFaults, FullDiskFoundBehindTheDecoder) {
   ScratchDir dir;
   zipw::Archive a;
-  const char* names[] = {"first.txt", "second.txt", "third.txt", "fourth.txt"};
-  for (const char* name : names) {
+  constexpr int member_count = 60;
+  for (int i = 0; i < member_count; ++i) {
     zipw::Member m;
-    m.name = name;
-    m.data = std::string(3000, name[0]);
+    m.name = "f" + std::to_string(i) + ".txt";
+    m.data = std::string(3000, static_cast<char>('a' + i % 26));
     m.method = 8;
     a.members.push_back(m);
   }
@@ -153,23 +155,30 @@ TEST(ForcedFaults, FullDiskFoundBehindTheDecoder) {
   sys::fault_clear_all();
   testutil::set_stdin(ScratchDir(), "");
   EXPECT_EQ(r.result, disk_full) << r.err;
-  const std::size_t first_question = r.err.find("first.txt:  write error (disk full?).  Continue?");
-  const std::string second = "second.txt:  write error (disk full?).  Continue?";
-  const std::size_t second_question = r.err.find(second);
-  ASSERT_NE(first_question, std::string::npos) << r.err;
-  ASSERT_NE(second_question, std::string::npos) << r.err;
-  EXPECT_LT(first_question, second_question) << r.err;
-  EXPECT_EQ(r.err.find("Continue?", second_question + second.size()), std::string::npos) << "no question after no: " << r.err;
-  for (const char* name : names) {
-    const std::string path = dir / ("out/" + std::string(name));
-    const bool created = std::filesystem::exists(path);
-    const bool reported = r.err.find(std::string(name) + " is incomplete (write error)") != std::string::npos;
-    EXPECT_EQ(created, reported) << name << ": " << r.err;
-    if (created) {
-      EXPECT_EQ(std::filesystem::file_size(path), 0u) << name;
-    }
+  const std::string question = ":  write error (disk full?).  Continue? (y/n/^C) ";
+  int questions = 0;
+  int created = 0;
+  for (std::size_t at = r.err.find(question); at != std::string::npos; at = r.err.find(question, at + 1)) {
+    ++questions;
+    // The question's file: the path before it, from the line's start.
+    const std::size_t line = r.err.rfind('\n', at);
+    const std::string path = r.err.substr(line + 1, at - line - 1);
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
   }
-  EXPECT_FALSE(std::filesystem::exists(dir / "out/fourth.txt")) << r.err;
+  EXPECT_EQ(questions, 2) << r.err;
+  for (int i = 0; i < member_count; ++i) {
+    const std::string path = dir / ("out/f" + std::to_string(i) + ".txt");
+    if (!std::filesystem::exists(path)) continue;
+    ++created;
+    EXPECT_EQ(std::filesystem::file_size(path), 0u) << path;
+    // Said to be incomplete, or asked about (after "no" nothing more is
+    // said of the file the question was about).
+    const bool said = r.err.find(path + " is incomplete (write error)") != std::string::npos ||
+                      r.err.find(path + question) != std::string::npos;
+    EXPECT_TRUE(said) << path << ": " << r.err;
+  }
+  EXPECT_GE(created, 2);
+  EXPECT_LE(created, 2 * static_cast<int>(BackgroundWriter::slot_count) + 4) << "the run went on after no";
 }
 
 }  // namespace
