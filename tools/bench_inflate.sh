@@ -3,7 +3,7 @@
 # libdeflate for reference) on mixed data and on text only, then
 # whole-process test and extraction with `unpak` against 7z and bsdtar on a
 # 100 MiB deflated member, an archive of 5000 small deflated files and one of
-# 5,050 files in 50 folders: median wall times (hyperfine), the ratios, peak
+# 5,050 files in 50 folders: median wall times (the commands taking turns), the ratios, peak
 # RSS (/usr/bin/time) and the system calls per member of the small-file
 # extractions (strace). All data is made deterministically.
 #
@@ -77,27 +77,36 @@ with zipfile.ZipFile(os.path.join(work, "folders.zip"), "w", zipfile.ZIP_DEFLATE
 PY
 ls -l "$work"/*.zip | awk '{print $5, $9}'
 
-# measure NAME PREPARE LABEL CMD [LABEL CMD...]: hyperfine medians and the
-# ratio of the first command's time to each command's (above 1: unpak is faster).
+# measure NAME PREPARE LABEL CMD [LABEL CMD...]: median wall times and the
+# ratio of each command's time to the first command's (above 1: unpak is
+# faster). The commands take turns, one run each per round (after one round
+# of warm-up), so that a machine whose speed drifts during the measurement
+# weighs on all of them alike; PREPARE runs before every run, untimed.
 measure() {
   local name=$1 prepare=$2
   shift 2
-  local args=()
-  while [ $# -gt 0 ]; do
-    eval "$prepare"
-    if ! bash -c "$2" >/dev/null 2>&1; then echo "  ($1 fails: $2)"; fi
-    args+=(-n "$1" "$2")
-    shift 2
-  done
-  hyperfine -N -i --style none --warmup 1 --runs "$runs" --prepare "$prepare" --export-json "$work/$name.json" \
-    "${args[@]}" >/dev/null 2>&1 || { echo "  hyperfine failed"; return 0; }
-  python3 - "$work/$name.json" <<'PY'
-import json, sys
-results = json.load(open(sys.argv[1]))["results"]
+  python3 - "$work/$name.json" "$runs" "$prepare" "$@" <<'PY'
+import json, shlex, statistics, subprocess, sys, time
+out, runs, prepare = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+pairs = list(zip(sys.argv[4::2], sys.argv[5::2]))
+times = {label: [] for label, _ in pairs}
+codes = {label: [] for label, _ in pairs}
+for round_ in range(runs + 1):
+    # Each round starts one command later, so no command always runs first.
+    for i in range(len(pairs)):
+        label, command = pairs[(i + round_) % len(pairs)]
+        subprocess.run(["bash", "-c", prepare], check=False)
+        start = time.perf_counter()
+        code = subprocess.run(shlex.split(command), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        elapsed = time.perf_counter() - start
+        if round_ > 0:
+            times[label].append(elapsed)
+            codes[label].append(code)
+results = [{"command": label, "median": statistics.median(times[label]), "exit_codes": codes[label]} for label, _ in pairs]
+json.dump({"results": results}, open(out, "w"))
 base = results[0]["median"]
 for r in results:
-    failed = any(code != 0 for code in r.get("exit_codes", []))
-    note = "   (failed)" if failed else ""
+    note = "   (failed)" if any(c != 0 for c in r["exit_codes"]) else ""
     print(f"  {r['command']:22s} {r['median']:8.3f} s   ratio {r['median'] / base:5.2f}{note}")
 PY
 }
@@ -118,7 +127,7 @@ for archive in big small folders; do
   fi
   measure "${archive}_test" "true" "unpak -t" "$unpak -t -qq $zip" "${before_t[@]}" "7z t" "7z t $zip"
   echo "=== $archive.zip: extraction to /dev/shm"
-  measure "${archive}_x" "bash -c 'rm -rf $out && mkdir -p $out'" "unpak -qq -o -d" "$unpak -qq -o $zip -d $out" \
+  measure "${archive}_x" "rm -rf $out && mkdir -p $out" "unpak -qq -o -d" "$unpak -qq -o $zip -d $out" \
     "${before_x[@]}" "7z x" "7z x -y -o$out $zip" "bsdtar -xf" "bsdtar -xf $zip -C $out"
   echo "  peak RSS (KiB): unpak -t $(rss "$unpak" -t -qq "$zip")," \
     "unpak -d $(rm -rf "$out"; mkdir -p "$out"; rss "$unpak" -qq -o "$zip" -d "$out")," \
