@@ -14,7 +14,11 @@
 // program extracts, each member placed by the program (EngineHooks'
 // placement): members alternate between two folders and every seventh is
 // refused, and the calls must pair up, one member at a time, each
-// member_finished naming the member placed before it. The independent reading only judges
+// member_finished naming the member placed before it. In half the inputs
+// (by another bit) the program does not hear of the files, so the engine
+// finishes new files on its writer thread; those files are not checked one
+// by one, but the thread's hand-over and the taking of its outcomes run
+// under the sanitizers. The independent reading only judges
 // archives whose directory sits exactly where the end record says, so that
 // the engine's offset corrections play no part.
 #include <algorithm>
@@ -147,8 +151,9 @@ bool file_holds(const char* path, const WrittenFile& written) {
 // members are placed here and the pairing of the calls is checked.
 class SizeCheck final : public EngineHooks {
  public:
-  SizeCheck(const EngineState& s, bool placing, std::string folder)
-      : s_(s), placing_(placing), folders_{folder + "/a", folder + "/b\\c"} {}
+  SizeCheck(const EngineState& s, bool placing, bool hears, std::string folder)
+      : s_(s), placing_(placing), hears_(hears), folders_{folder + "/a", folder + "/b\\c"} {}
+  bool hears_output_files() const override { return hears_; }
   int ask_yes_no(HookText, HookText, const char*, int) override { return 0; }
   void member_output_done(const char* path, bool, bool complete, const WrittenFile* written) override {
     std::error_code ec;
@@ -178,6 +183,7 @@ class SizeCheck final : public EngineHooks {
  private:
   const EngineState& s_;
   bool placing_;
+  bool hears_;
   std::string folders_[2];
   bool placed_ = false;
   std::string placed_name_;
@@ -205,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char* extract_argv[] = {program.data(), quiet.data(), junk.data(), overwrite.data(),
                           archive.data(), into.data(),  out.data(),  nullptr};
   auto e = std::make_unique<EngineState>();
-  SizeCheck check(*e, size > 0 && (data[size - 1] & 1) != 0, out);
+  SizeCheck check(*e, size > 0 && (data[size - 1] & 1) != 0, size == 0 || (data[size - 1] & 2) == 0, out);
   e->hooks = &check;
   (void)engine_run(*e, 7, extract_argv);
   std::filesystem::remove_all(folder.path(), ec);
