@@ -17,9 +17,6 @@ namespace {
 // enough to cost a busy machine little.
 constexpr auto watch_time = std::chrono::microseconds(250);
 
-// How long the watching thread keeps the processor between two yields.
-constexpr auto yield_interval = std::chrono::microseconds(10);
-
 // Tells the processor that this is a wait loop (x86: the pause
 // instruction, some tens of cycles; elsewhere nothing).
 inline void pause_briefly() {
@@ -36,24 +33,20 @@ inline void pause_briefly() {
 // the other's step, so no wake-up is lost. (The library's own atomic wait
 // lost one under Wine.)
 unsigned BackgroundWriter::wait_for_change(const std::atomic<unsigned>& state, unsigned seen) {
-  using clock = std::chrono::steady_clock;
-  const auto start = clock::now();
-  const auto until = start + watch_time;
-  auto next_yield = start + yield_interval;
+  const auto until = std::chrono::steady_clock::now() + watch_time;
   for (unsigned round = 1;; ++round) {
     const unsigned now = state.load(std::memory_order_seq_cst);
     if (now != seen) return now;
-    pause_briefly();
-    if ((round & 31u) != 0) continue;
-    const auto time = clock::now();
-    if (time > until) break;
-    // The processor is yielded now and then: on a busy machine the watching
-    // thread must not keep the decoder from a processor for long, and on an
-    // idle one it need not make a system call every microsecond.
-    if (time > next_yield) {
-      std::this_thread::yield();
-      next_yield = clock::now() + yield_interval;
+    // A few short pauses between yields: on a busy machine the watching
+    // thread must not keep a processor from the decoder (or the decoder from
+    // the writer) for more than a moment, and on an idle one it need not
+    // make a system call at every look.
+    if ((round & 3u) != 0) {
+      for (int i = 0; i < 8; ++i) pause_briefly();
+      continue;
     }
+    if ((round & 31u) == 0 && std::chrono::steady_clock::now() > until) break;
+    std::this_thread::yield();
   }
   std::unique_lock lock(sleep_mutex_);
   sleepers_.fetch_add(1, std::memory_order_seq_cst);
