@@ -84,6 +84,9 @@ class BackgroundWriter {
   // write of the current file was whole. The file stays the caller's.
   [[nodiscard]] bool drain(int fd);
 
+  // Drops what submit holds of the current file (not handed over yet).
+  void discard() { filled_ = 0; }
+
   // The current file's end: the thread writes what is still held, then sets
   // the file's time and permissions as `finish` says, notes its identity
   // and closes it; fd is the thread's from here. Returns without waiting

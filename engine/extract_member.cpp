@@ -130,43 +130,43 @@ EngineResult method_failure(const EngineState& s, MethodResult r, const MethodMe
   return format_error;
 }
 
-// Runs the member's method and returns the member's result. `known` comes
-// back false when the method is unknown or its decoder is not part of this
-// program (MethodResult::not_built); the result is then ok.
-EngineResult run_method(EngineState& s, bool& known) {
-  known = true;
-  MethodResult r = MethodResult::ok;
+// Runs the member's method: its decoder's result, or not_built when the
+// method is unknown or its decoder is not part of this program. Damaged or
+// cut reduced data decodes to wrong or missing bytes, which the CRC check
+// reports; a write failure is in disk_full_state.
+MethodResult run_method(EngineState& s) {
   switch (s.member.local.method) {
     case zipfmt::method_stored:
       copy_stored(s);
-      return ok;
+      return MethodResult::ok;
     case zipfmt::method_shrunk:
-      r = unshrink(s);
-      if (r == MethodResult::not_built) break;
-      return r == MethodResult::ok ? ok : method_failure(s, r, unshrink_messages);
+      return unshrink(s);
     case zipfmt::method_reduced1:
     case zipfmt::method_reduced2:
     case zipfmt::method_reduced3:
     case zipfmt::method_reduced4:
-      // Damaged or cut data decodes to wrong or missing bytes, which the CRC
-      // check reports; a write failure is in disk_full_state.
-      if (unreduce(s) == MethodResult::not_built) break;
-      return ok;
+      return unreduce(s) == MethodResult::not_built ? MethodResult::not_built : MethodResult::ok;
     case zipfmt::method_imploded:
-      r = explode(s);
-      if (r == MethodResult::not_built) break;
-      if (r == MethodResult::ok) return ok;
+      return explode(s);
+    case zipfmt::method_deflated:
+      return inflate(s);
+    default:
+      return MethodResult::not_built;
+  }
+}
+
+// The member's result from its method's, with the method's message.
+EngineResult method_result(const EngineState& s, MethodResult r) {
+  if (r == MethodResult::ok) return ok;
+  switch (s.member.local.method) {
+    case zipfmt::method_shrunk:
+      return method_failure(s, r, unshrink_messages);
+    case zipfmt::method_imploded:
       if (r == MethodResult::size_mismatch) return explode_size_message(s);
       return method_failure(s, r, explode_messages);
-    case zipfmt::method_deflated:
-      r = inflate(s);
-      if (r == MethodResult::not_built) break;
-      return r == MethodResult::ok ? ok : method_failure(s, r, inflate_messages);
     default:
-      break;
+      return method_failure(s, r, inflate_messages);
   }
-  known = false;
-  return ok;
 }
 
 }  // namespace
@@ -374,18 +374,27 @@ EngineResult extract_or_test_member(EngineState& s) {
     std::fflush(stdout);
     out.output.borrow(sys::stdout_fd());
     sys::set_binary_mode(out.output.fd());
-  } else if (EngineResult r = open_output_file(s); r != ok) {
-    return r;
   }
-  out.member_in_progress = s.opt.test_only ? 0 : 1;
-  // A new file that no program hears of is written and finished behind the
-  // decoder when the writer has room; a large member's runs are written
-  // there in any case. (A writer that has fallen a few files behind has no
-  // processor of its own just now: the decoder would only wait for it.)
-  const bool finishable = to_file && !out.temp_in_use && (s.hooks == nullptr || !s.hooks->hears_output_files());
-  const bool large = out.output_limit >= BackgroundWriter::smallest_member;
-  out.writing_behind = to_file && (finishable || large) && out.behind.ready() && (large || out.behind.has_room());
-  out.finishing_behind = out.writing_behind && finishable;
+  // A new file that no program hears of, smaller than one of the writer's
+  // buffers, is decoded first and created after (quiet runs: a progress
+  // line would come before it): the files before it are finished behind the
+  // decoder meanwhile, and a failed write among them is asked about before
+  // this member's file exists, as it would have been before the member
+  // began. The writer then writes and finishes the file while the decoder
+  // goes on. A large member's runs are written behind the decoder in any
+  // case, and the member waits for them at its end.
+  const bool finishable = to_file && !out.target_existed && (s.hooks == nullptr || !s.hooks->hears_output_files());
+  const bool deferred_open = finishable && s.opt.quiet > 0 &&
+                             out.output_limit < BackgroundWriter::buffer_size && out.behind.ready() &&
+                             out.behind.has_room();
+  if (to_file && !deferred_open) {
+    if (wait_for_finishing_files(s); out.disk_full_state > 1) return disk_full;
+    if (EngineResult r = open_output_file(s); r != ok) return r;
+  }
+  out.member_in_progress = s.opt.test_only || deferred_open ? 0 : 1;
+  out.writing_behind =
+      deferred_open || (to_file && out.output_limit >= BackgroundWriter::smallest_member && out.behind.ready());
+  out.finishing_behind = deferred_open;
   if (out.writing_behind) out.behind_file = out.behind.begin_file();
 
   const char* verb = method_verb(s.member.local.method);
@@ -393,8 +402,21 @@ EngineResult extract_or_test_member(EngineState& s) {
     std::printf("%11s: %-22s  %s%s", verb, name.c_str(), type_mark(s), s.opt.to_stdout ? "\n" : "");
     std::fflush(stdout);
   }
-  bool known = true;
-  EngineResult result = run_method(s, known);
+  const MethodResult decoded = run_method(s);
+  if (deferred_open) {
+    // The member's bytes are all in the writer's buffer, not handed over.
+    wait_for_finishing_files(s);
+    EngineResult r = out.disk_full_state > 1 ? disk_full : open_output_file(s);
+    if (r != ok) {
+      out.behind.discard();
+      out.writing_behind = false;
+      out.finishing_behind = false;
+      return r;
+    }
+    out.member_in_progress = 1;
+  }
+  const bool known = decoded != MethodResult::not_built;
+  EngineResult result = known ? method_result(s, decoded) : ok;
   if (out.writing_behind && !(out.finishing_behind && known && out.disk_full_state == 0)) {
     // Every byte in the file before anything looks at it (a replacement's
     // rename, an abandoned or failed member); a write that came up short at

@@ -30,10 +30,14 @@ bool take_oldest(EngineState& s, bool wait) {
   if (f.set_dos_attributes) report_attribute_error(sys::set_dos_attributes(f.path.data(), f.dos_attributes));
   if (o.have_id) out.written_files.add(o.id);
   if (o.writes_whole) return true;
-  // Asked as after a failed write in line, unless the run is stopping.
-  if (out.disk_full_state < 2 && !may_continue_after_write_error(s, f.path.data())) out.disk_full_state = 2;
-  std::fprintf(stderr, "error:  %s is incomplete (write error)\n", PrintableName(f.path.data()).c_str());
   out.finishing_result = worse(out.finishing_result, disk_full);
+  // Asked as after a failed write in line, unless the run is stopping; as
+  // there, "no" is the last word on the file.
+  if (out.disk_full_state < 2 && !may_continue_after_write_error(s, f.path.data())) {
+    out.disk_full_state = 2;
+    return true;
+  }
+  std::fprintf(stderr, "error:  %s is incomplete (write error)\n", PrintableName(f.path.data()).c_str());
   return true;
 }
 
@@ -74,4 +78,9 @@ EngineResult take_finished_output(EngineState& s, FinishingFiles which) {
   const EngineResult result = s.out.finishing_result;
   s.out.finishing_result = ok;
   return result;
+}
+
+void wait_for_finishing_files(EngineState& s) {
+  while (take_oldest(s, true)) {
+  }
 }

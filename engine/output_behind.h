@@ -3,8 +3,8 @@
 // what became of it is taken back before anything depends on it.
 //
 // Outcomes are taken in the order the files were handed over: after each
-// member those the writer has finished, before an existing file is looked at
-// and at the run's end all of them. Failures are reported then, under the
+// member those the writer has finished; before a member's file is created,
+// before an existing file is looked at and at the run's end all of them. Failures are reported then, under the
 // file's own name: a failed write with the disk-full question (none once the
 // run is stopping) and the file said to be incomplete, a time or attributes
 // not set with their usual messages; the file's identity joins the run's
@@ -27,3 +27,7 @@ enum class FinishingFiles {
 // disk_full when one is incomplete. The answer "no" to the disk-full
 // question sets disk_full_state to stop the run.
 EngineResult take_finished_output(EngineState& s, FinishingFiles which);
+
+// Waits for every file the writer is finishing and takes its outcome,
+// leaving the result for the member loop's next take_finished_output.
+void wait_for_finishing_files(EngineState& s);

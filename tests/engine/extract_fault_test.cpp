@@ -131,19 +131,20 @@ TEST(ForcedFaults, FullDiskUnderALargeMember) {
   testutil::set_stdin(ScratchDir(), "");
 }
 
-// Small files are finished behind the decoder, so a write that fails is
-// found out while a later member is being decoded: each question names the
-// file whose write failed, every file that did not get its bytes is said to
-// be incomplete or asked about, there is no question after "no", and the run
-// stops soon after it (the writer holds a few files at most).
+// Small files are written and finished behind the decoder, so a write that
+// fails is found out while the next member is being decoded; it is still
+// asked about under its own name before the next member's file exists. So
+// the run goes as when every write was in line: the questions in archive
+// order, "yes" says the file is incomplete and goes on, "no" stops before
+// the next member (third.txt and fourth.txt are never created).
 TEST(ForcedFaults, FullDiskFoundBehindTheDecoder) {
   ScratchDir dir;
   zipw::Archive a;
-  constexpr int member_count = 60;
-  for (int i = 0; i < member_count; ++i) {
+  const char* names[] = {"first.txt", "second.txt", "third.txt", "fourth.txt"};
+  for (const char* name : names) {
     zipw::Member m;
-    m.name = "f" + std::to_string(i) + ".txt";
-    m.data = std::string(3000, static_cast<char>('a' + i % 26));
+    m.name = name;
+    m.data = std::string(3000, name[0]);
     m.method = 8;
     a.members.push_back(m);
   }
@@ -155,30 +156,18 @@ TEST(ForcedFaults, FullDiskFoundBehindTheDecoder) {
   sys::fault_clear_all();
   testutil::set_stdin(ScratchDir(), "");
   EXPECT_EQ(r.result, disk_full) << r.err;
-  const std::string question = ":  write error (disk full?).  Continue? (y/n/^C) ";
-  int questions = 0;
-  int created = 0;
-  for (std::size_t at = r.err.find(question); at != std::string::npos; at = r.err.find(question, at + 1)) {
-    ++questions;
-    // The question's file: the path before it, from the line's start.
-    const std::size_t line = r.err.rfind('\n', at);
-    const std::string path = r.err.substr(line + 1, at - line - 1);
-    EXPECT_TRUE(std::filesystem::exists(path)) << path;
-  }
-  EXPECT_EQ(questions, 2) << r.err;
-  for (int i = 0; i < member_count; ++i) {
-    const std::string path = dir / ("out/f" + std::to_string(i) + ".txt");
-    if (!std::filesystem::exists(path)) continue;
-    ++created;
-    EXPECT_EQ(std::filesystem::file_size(path), 0u) << path;
-    // Said to be incomplete, or asked about (after "no" nothing more is
-    // said of the file the question was about).
-    const bool said = r.err.find(path + " is incomplete (write error)") != std::string::npos ||
-                      r.err.find(path + question) != std::string::npos;
-    EXPECT_TRUE(said) << path << ": " << r.err;
-  }
-  EXPECT_GE(created, 2);
-  EXPECT_LE(created, 2 * static_cast<int>(BackgroundWriter::slot_count) + 4) << "the run went on after no";
+  const std::string out = dir / "out/";
+  const std::string expected = "\n" + out + "first.txt:  write error (disk full?).  Continue? (y/n/^C) " +
+                               "error:  " + out + "first.txt is incomplete (write error)\n" +
+                               "\n" + out + "second.txt:  write error (disk full?).  Continue? (y/n/^C) ";
+  const std::size_t at = r.err.find(expected);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Continue?", at + expected.size()), std::string::npos) << "no question after no: " << r.err;
+  EXPECT_EQ(r.err.find("second.txt is incomplete"), std::string::npos) << "no is the last word: " << r.err;
+  EXPECT_EQ(std::filesystem::file_size(out + "first.txt"), 0u);
+  EXPECT_EQ(std::filesystem::file_size(out + "second.txt"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(out + "third.txt")) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(out + "fourth.txt")) << r.err;
 }
 
 }  // namespace
