@@ -155,11 +155,15 @@ class SizeCheck final : public EngineHooks {
       : s_(s), placing_(placing), hears_(hears), folders_{folder + "/a", folder + "/b\\c"} {}
   bool hears_output_files() const override { return hears_; }
   int ask_yes_no(HookText, HookText, const char*, int) override { return 0; }
-  void member_output_done(const char* path, bool, bool complete, const WrittenFile* written) override {
+  void member_output_done(const char* path, bool existed, bool complete, const WrittenFile* written) override {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     const MemberInfo* m = s_.member.current_member;
-    if (!ec && m != nullptr && size > m->uncompressed_size) __builtin_trap();
+    // A file that was there and is left as it was (a failed replacement: an
+    // earlier member's file, which a run that does not hear of its files
+    // has not removed) is not this member's.
+    const bool members_bytes = complete || !existed;
+    if (!ec && m != nullptr && members_bytes && size > m->uncompressed_size) __builtin_trap();
     // What the engine says it wrote is what the file holds.
     if (written != nullptr && (!complete || !file_holds(path, *written))) __builtin_trap();
     std::filesystem::remove(path, ec);
