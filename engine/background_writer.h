@@ -95,8 +95,8 @@ class BackgroundWriter {
 
   // True when the file numbered `file`, handed over with finish_file, is
   // finished; its outcome is then in `out`. The outcomes of the last
-  // 2 * slot_count files are kept: take each one's outcome before another
-  // slot_count files are handed over.
+  // 4 * slot_count files are kept: take each one's outcome before another
+  // 3 * slot_count files are handed over.
   [[nodiscard]] bool finished(unsigned file, Outcome& out) const;
 
   // Waits until the thread has done everything handed over.
@@ -140,7 +140,7 @@ class BackgroundWriter {
   unsigned current_file_ = 0;
   std::atomic<unsigned> failed_file_{0};    // the last file a write came up short for
   std::atomic<unsigned> finished_file_{0};  // the last file finish_file handed over that is finished
-  std::array<Outcome, 2 * slot_count> outcomes_;  // by file number, modulo its size; written before finished_file_
+  std::array<Outcome, 4 * slot_count> outcomes_;  // by file number, modulo its size; written before finished_file_
   std::atomic<unsigned> sleepers_{0};       // threads asleep on woken_ (or about to be)
   std::mutex sleep_mutex_;
   std::condition_variable woken_;

@@ -266,18 +266,21 @@ struct OutputState {
   bool finishing_behind = false;  // ... and its new file is finished there (no check needs it closed)
   unsigned behind_file = 0;       // the member's file number in `behind`
   // The files `behind` was given to finish (output_behind.h), oldest first
-  // from finishing_first, until their outcome is taken. Their paths serve
-  // the messages and the interrupt handler, which names a file while it is
-  // unfinished. One more than the writer's buffers: each unfinished file
-  // holds one of them.
+  // from finishing_first, until their outcome is taken, and the new files
+  // written in line after them meanwhile. Their paths serve the messages,
+  // the removal of the files after one whose write failed when the answer is
+  // to stop, and the interrupt handler, which names a file while it is
+  // unfinished.
   struct FinishingFile {
     std::array<char, member_name_size> path{};
-    unsigned file = 0;
+    unsigned file = 0;            // the writer's number; 0 for a file written in line
     unsigned dos_attributes = 0;  // MS-DOS attributes set by path once it is closed
     bool set_dos_attributes = false;
     volatile std::sig_atomic_t active = 0;
   };
-  std::array<FinishingFile, BackgroundWriter::slot_count + 1> finishing;
+  std::array<FinishingFile, 16> finishing;
+  bool recorded_in_line = false;  // a new file written in line that joins `finishing` when it holds any
+  bool later_files_removed = false;  // the files after a failed one went (the answer was to stop)
   unsigned finishing_first = 0;
   unsigned finishing_count = 0;
   EngineResult finishing_result = ok;  // of the outcomes taken since take_finished_output last said

@@ -323,6 +323,7 @@ bool settle_output_file(EngineState& s, bool complete) {
     apply_dos_attributes(s);
     if (have_id) out.written_files.add(id);
   }
+  note_file_written_in_line(s);
   if (s.hooks != nullptr) {
     // Complete means checked: the bytes written are the decoded ones and
     // their CRC the archive's (converted line ends excepted).
@@ -341,6 +342,13 @@ bool settle_output_file(EngineState& s, bool complete) {
 void abandon_output_file(EngineState& s) {
   s.out.output.close();
   s.out.member_in_progress = 0;
+  if (s.out.later_files_removed && !s.out.temp_in_use) {
+    // The run stopped at an earlier file's failed write: this new file was
+    // made after it and goes with the others.
+    (void)sys::remove_file(s.member.member_name.data());
+    s.out.recorded_in_line = false;
+  }
+  note_file_written_in_line(s);
   if (s.out.temp_in_use) {
     remove_temp_file(s.out);
     std::fprintf(stderr, "  (%s:  the existing file is left as it was)\n",
@@ -364,6 +372,7 @@ EngineResult extract_or_test_member(EngineState& s) {
   out.decoded_count = 0;
   out.output_overflow = 0;
   out.temp_in_use = 0;
+  out.later_files_removed = false;
   const bool to_file = !s.opt.test_only && !s.opt.to_stdout;
   if (s.opt.test_only) {
     if (s.opt.quiet == 0) {
@@ -375,26 +384,21 @@ EngineResult extract_or_test_member(EngineState& s) {
     out.output.borrow(sys::stdout_fd());
     sys::set_binary_mode(out.output.fd());
   }
-  // A new file that no program hears of, smaller than one of the writer's
-  // buffers, is decoded first and created after (quiet runs: a progress
-  // line would come before it): the files before it are finished behind the
-  // decoder meanwhile, and a failed write among them is asked about before
-  // this member's file exists, as it would have been before the member
-  // began. The writer then writes and finishes the file while the decoder
-  // goes on. A large member's runs are written behind the decoder in any
-  // case, and the member waits for them at its end.
-  const bool finishable = to_file && !out.target_existed && (s.hooks == nullptr || !s.hooks->hears_output_files());
-  const bool deferred_open = finishable && s.opt.quiet > 0 &&
-                             out.output_limit < BackgroundWriter::buffer_size && out.behind.ready() &&
-                             out.behind.has_room();
-  if (to_file && !deferred_open) {
-    if (wait_for_finishing_files(s); out.disk_full_state > 1) return disk_full;
+  // A new file that no program hears of is written and finished behind the
+  // decoder when the writer has room (quiet runs: a progress line would come
+  // before a question about the file before it); a large member's runs are
+  // written there in any case. A writer that has fallen a few files behind
+  // has no processor of its own just now: the decoder writes in line.
+  const bool finishable = to_file && !out.target_existed && s.opt.quiet > 0 &&
+                          (s.hooks == nullptr || !s.hooks->hears_output_files());
+  const bool large = out.output_limit >= BackgroundWriter::smallest_member;
+  if (to_file) {
     if (EngineResult r = open_output_file(s); r != ok) return r;
   }
-  out.member_in_progress = s.opt.test_only || deferred_open ? 0 : 1;
-  out.writing_behind =
-      deferred_open || (to_file && out.output_limit >= BackgroundWriter::smallest_member && out.behind.ready());
-  out.finishing_behind = deferred_open;
+  out.member_in_progress = s.opt.test_only ? 0 : 1;
+  out.writing_behind = to_file && (finishable || large) && out.behind.ready() && (large || out.behind.has_room());
+  out.finishing_behind = out.writing_behind && finishable;
+  out.recorded_in_line = finishable && !out.finishing_behind;
   if (out.writing_behind) out.behind_file = out.behind.begin_file();
 
   const char* verb = method_verb(s.member.local.method);
@@ -403,18 +407,6 @@ EngineResult extract_or_test_member(EngineState& s) {
     std::fflush(stdout);
   }
   const MethodResult decoded = run_method(s);
-  if (deferred_open) {
-    // The member's bytes are all in the writer's buffer, not handed over.
-    wait_for_finishing_files(s);
-    EngineResult r = out.disk_full_state > 1 ? disk_full : open_output_file(s);
-    if (r != ok) {
-      out.behind.discard();
-      out.writing_behind = false;
-      out.finishing_behind = false;
-      return r;
-    }
-    out.member_in_progress = 1;
-  }
   const bool known = decoded != MethodResult::not_built;
   EngineResult result = known ? method_result(s, decoded) : ok;
   if (out.writing_behind && !(out.finishing_behind && known && out.disk_full_state == 0)) {

@@ -105,7 +105,7 @@ void on_fatal_signal(int signal_number) {
   };
   // Files the writer thread has not finished yet, then the member's own.
   for (const OutputState::FinishingFile& f : engine.out.finishing)
-    if (f.active && engine.out.behind.unfinished(f.file)) add_incomplete(f.path.data());
+    if (f.active && f.file != 0 && engine.out.behind.unfinished(f.file)) add_incomplete(f.path.data());
   if (engine.out.member_in_progress) add_incomplete(engine.member.member_name.data());
   add("\n");
   // A replacement that is not complete never takes the old file's place.

@@ -9,57 +9,103 @@
 
 namespace {
 
+OutputState::FinishingFile& oldest(OutputState& out) {
+  return out.finishing[out.finishing_first];
+}
+
+void drop_oldest(OutputState& out) {
+  oldest(out).active = 0;
+  out.finishing_first = (out.finishing_first + 1) % out.finishing.size();
+  --out.finishing_count;
+}
+
+// The answer was to stop at a file whose write failed: the files made after
+// it go, as they would never have been begun (they are new files of this
+// run; their writer's part is waited for first, as a file still open cannot
+// be removed everywhere).
+void remove_later_files(EngineState& s) {
+  OutputState& out = s.out;
+  out.behind.wait_idle();
+  while (out.finishing_count > 0) {
+    (void)sys::remove_file(oldest(out).path.data());
+    drop_oldest(out);
+  }
+  out.later_files_removed = true;
+}
+
 // Takes the oldest finishing file's outcome into finishing_result, waiting
 // for the writer when `wait` says so; false when there is none to take.
 bool take_oldest(EngineState& s, bool wait) {
   OutputState& out = s.out;
   if (out.finishing_count == 0) return false;
-  OutputState::FinishingFile& f = out.finishing[out.finishing_first];
-  BackgroundWriter::Outcome o;
-  if (!out.behind.finished(f.file, o)) {
+  OutputState::FinishingFile& f = oldest(out);
+  BackgroundWriter::Outcome o;  // a file written in line: its outcome was had there
+  if (f.file != 0 && !out.behind.finished(f.file, o)) {
     if (!wait) return false;
     out.behind.wait_idle();
     (void)out.behind.finished(f.file, o);
   }
-  f.active = 0;
-  out.finishing_first = (out.finishing_first + 1) % out.finishing.size();
-  --out.finishing_count;
+  const std::array<char, member_name_size> path = f.path;
+  const bool set_dos_attributes = f.file != 0 && f.set_dos_attributes;
+  const unsigned dos_attributes = f.dos_attributes;
+  drop_oldest(out);
   report_file_time_error(o.time_error);
   report_attribute_error(o.mode_error);
   // Closed now: what a file gets by its name.
-  if (f.set_dos_attributes) report_attribute_error(sys::set_dos_attributes(f.path.data(), f.dos_attributes));
+  if (set_dos_attributes) report_attribute_error(sys::set_dos_attributes(path.data(), dos_attributes));
   if (o.have_id) out.written_files.add(o.id);
   if (o.writes_whole) return true;
   out.finishing_result = worse(out.finishing_result, disk_full);
   // Asked as after a failed write in line, unless the run is stopping; as
-  // there, "no" is the last word on the file.
-  if (out.disk_full_state < 2 && !may_continue_after_write_error(s, f.path.data())) {
+  // there, "no" is the last word on the file, and the run ends with it.
+  if (out.disk_full_state < 2 && !may_continue_after_write_error(s, path.data())) {
     out.disk_full_state = 2;
+    remove_later_files(s);
     return true;
   }
-  std::fprintf(stderr, "error:  %s is incomplete (write error)\n", PrintableName(f.path.data()).c_str());
+  std::fprintf(stderr, "error:  %s is incomplete (write error)\n", PrintableName(path.data()).c_str());
   return true;
+}
+
+// Makes room for one more record, waiting for the oldest file when the ring
+// is full: false when its outcome stopped the run, and the member's file,
+// made after it, is to go too.
+bool make_room(EngineState& s) {
+  OutputState& out = s.out;
+  if (out.finishing_count < out.finishing.size()) return true;
+  const bool before = out.later_files_removed;
+  out.later_files_removed = false;
+  (void)take_oldest(s, true);
+  const bool removed = out.later_files_removed;
+  out.later_files_removed = before || removed;
+  return !removed;
+}
+
+OutputState::FinishingFile& next_record(OutputState& out) {
+  return out.finishing[(out.finishing_first + out.finishing_count) % out.finishing.size()];
 }
 
 }  // namespace
 
 void finish_output_behind(EngineState& s) {
   OutputState& out = s.out;
-  // A file goes behind only when the writer has room, so a record is free
-  // once the finished files are taken; else the oldest is waited for.
-  while (take_oldest(s, false)) {
-  }
-  if (out.finishing_count == out.finishing.size()) (void)take_oldest(s, true);
   BackgroundWriter::Finish finish;
   finish.set_time = member_file_time(s, finish.time);
   if (const auto mode = permissions_to_set(s)) {
     finish.set_mode = true;
     finish.mode = *mode;
   }
+  out.writing_behind = false;
+  out.finishing_behind = false;
+  if (!make_room(s)) {
+    out.behind.discard();
+    out.output.close();
+    (void)sys::remove_file(s.member.member_name.data());
+    return;
+  }
   // The record is whole before it is marked active (the interrupt handler
   // reads the active ones).
-  OutputState::FinishingFile& f =
-      out.finishing[(out.finishing_first + out.finishing_count) % out.finishing.size()];
+  OutputState::FinishingFile& f = next_record(out);
   f.path = s.member.member_name;
   f.file = out.behind_file;
   const auto attributes = member_dos_attributes(s);
@@ -67,9 +113,24 @@ void finish_output_behind(EngineState& s) {
   f.dos_attributes = attributes.value_or(0);
   f.active = 1;
   ++out.finishing_count;
-  out.writing_behind = false;
-  out.finishing_behind = false;
   out.behind.finish_file(out.output.release(), finish);
+}
+
+void note_file_written_in_line(EngineState& s) {
+  OutputState& out = s.out;
+  if (!out.recorded_in_line) return;
+  out.recorded_in_line = false;
+  if (out.finishing_count == 0) return;
+  if (!make_room(s)) {
+    (void)sys::remove_file(s.member.member_name.data());
+    return;
+  }
+  OutputState::FinishingFile& f = next_record(out);
+  f.path = s.member.member_name;
+  f.file = 0;
+  f.set_dos_attributes = false;
+  f.active = 1;
+  ++out.finishing_count;
 }
 
 EngineResult take_finished_output(EngineState& s, FinishingFiles which) {

@@ -3,12 +3,13 @@
 // what became of it is taken back before anything depends on it.
 //
 // Outcomes are taken in the order the files were handed over: after each
-// member those the writer has finished; before a member's file is created,
-// before an existing file is looked at and at the run's end all of them. Failures are reported then, under the
+// member those the writer has finished, before an existing file is looked at
+// and at the run's end all of them. Failures are reported then, under the
 // file's own name: a failed write with the disk-full question (none once the
 // run is stopping) and the file said to be incomplete, a time or attributes
 // not set with their usual messages; the file's identity joins the run's
-// written files.
+// written files. The answer "no" stops the run as it would have at the
+// failed write itself: the files made after that one are removed.
 #pragma once
 
 #include "engine/engine_state.h"
@@ -27,6 +28,11 @@ enum class FinishingFiles {
 // disk_full when one is incomplete. The answer "no" to the disk-full
 // question sets disk_full_state to stop the run.
 EngineResult take_finished_output(EngineState& s, FinishingFiles which);
+
+// After a new file that could have gone behind was written in line: while
+// files before it are finishing, it joins them, so that it goes with them
+// when the answer to a failed write among them is to stop.
+void note_file_written_in_line(EngineState& s);
 
 // Waits for every file the writer is finishing and takes its outcome,
 // leaving the result for the member loop's next take_finished_output.

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/output_behind.h"
 #include "engine/printable_name.h"
 
 namespace {
@@ -117,6 +118,11 @@ EngineResult flush_output(EngineState& s, const std::uint8_t* data, unsigned cou
 }
 
 EngineResult ask_disk_full(EngineState& s) {
+  // Files before this one may still be finishing behind the decoder: their
+  // failures come first, in order; stopping at one of them removes this
+  // member's file with the others made after it (abandon_output_file).
+  wait_for_finishing_files(s);
+  if (s.out.disk_full_state > 1) return disk_full;
   s.out.disk_full_state = may_continue_after_write_error(s, s.member.member_name.data()) ? 1 : 2;
   return disk_full;
 }

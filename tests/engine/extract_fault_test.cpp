@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/background_writer.h"
 #include "platform/sys_fault.h"
@@ -132,19 +133,20 @@ TEST(ForcedFaults, FullDiskUnderALargeMember) {
 }
 
 // Small files are written and finished behind the decoder, so a write that
-// fails is found out while the next member is being decoded; it is still
-// asked about under its own name before the next member's file exists. So
-// the run goes as when every write was in line: the questions in archive
-// order, "yes" says the file is incomplete and goes on, "no" stops before
-// the next member (third.txt and fourth.txt are never created).
+// fails is found out a few members later, and asked about then under its own
+// file's name. The run ends as if the question had come at the failed write:
+// "yes" says the file is incomplete and goes on; "no" is the last word on the
+// file, and the files made after it are removed (members after it in the
+// archive are not there), nothing more is asked.
 TEST(ForcedFaults, FullDiskFoundBehindTheDecoder) {
   ScratchDir dir;
   zipw::Archive a;
-  const char* names[] = {"first.txt", "second.txt", "third.txt", "fourth.txt"};
-  for (const char* name : names) {
+  constexpr int member_count = 12;
+  auto path_of = [&](int i) { return dir / ("out/f" + std::to_string(i) + ".txt"); };
+  for (int i = 0; i < member_count; ++i) {
     zipw::Member m;
-    m.name = name;
-    m.data = std::string(3000, name[0]);
+    m.name = "f" + std::to_string(i) + ".txt";
+    m.data = std::string(3000, static_cast<char>('a' + i));
     m.method = 8;
     a.members.push_back(m);
   }
@@ -156,18 +158,32 @@ TEST(ForcedFaults, FullDiskFoundBehindTheDecoder) {
   sys::fault_clear_all();
   testutil::set_stdin(ScratchDir(), "");
   EXPECT_EQ(r.result, disk_full) << r.err;
-  const std::string out = dir / "out/";
-  const std::string expected = "\n" + out + "first.txt:  write error (disk full?).  Continue? (y/n/^C) " +
-                               "error:  " + out + "first.txt is incomplete (write error)\n" +
-                               "\n" + out + "second.txt:  write error (disk full?).  Continue? (y/n/^C) ";
-  const std::size_t at = r.err.find(expected);
-  ASSERT_NE(at, std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("Continue?", at + expected.size()), std::string::npos) << "no question after no: " << r.err;
-  EXPECT_EQ(r.err.find("second.txt is incomplete"), std::string::npos) << "no is the last word: " << r.err;
-  EXPECT_EQ(std::filesystem::file_size(out + "first.txt"), 0u);
-  EXPECT_EQ(std::filesystem::file_size(out + "second.txt"), 0u);
-  EXPECT_FALSE(std::filesystem::exists(out + "third.txt")) << r.err;
-  EXPECT_FALSE(std::filesystem::exists(out + "fourth.txt")) << r.err;
+  const std::string question = ":  write error (disk full?).  Continue? (y/n/^C) ";
+  std::vector<std::string> asked;
+  for (std::size_t at = r.err.find(question); at != std::string::npos; at = r.err.find(question, at + 1)) {
+    const std::size_t line = r.err.rfind('\n', at);
+    asked.push_back(r.err.substr(line + 1, at - line - 1));
+  }
+  ASSERT_EQ(asked.size(), 2u) << "yes, then no, then no more questions: " << r.err;
+  int stopped_at = -1;
+  for (int i = 0; i < member_count; ++i)
+    if (path_of(i) == asked[1]) stopped_at = i;
+  ASSERT_GE(stopped_at, 0) << asked[1];
+  for (int i = 0; i < member_count; ++i) {
+    const std::string path = path_of(i);
+    const bool incomplete = r.err.find("error:  " + path + " is incomplete (write error)") != std::string::npos;
+    if (i < stopped_at) {
+      // Before the stop: made, nothing in it, said to be incomplete.
+      ASSERT_TRUE(std::filesystem::exists(path)) << path << ": " << r.err;
+      EXPECT_EQ(std::filesystem::file_size(path), 0u) << path;
+      EXPECT_TRUE(incomplete) << path << ": " << r.err;
+    } else if (i == stopped_at) {
+      EXPECT_TRUE(std::filesystem::exists(path)) << path << ": " << r.err;
+      EXPECT_FALSE(incomplete) << "no is the last word: " << r.err;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path)) << path << " is after the stop: " << r.err;
+    }
+  }
 }
 
 }  // namespace
