@@ -27,20 +27,27 @@ inline void pause_briefly() {
 
 }  // namespace
 
-// Watches for watch_time, then sleeps. A sleeper counts itself under the
-// lock before it looks at the state once more, and every change of a state
-// is a store followed by a look at the sleepers: one side or the other sees
-// the other's step, so no wake-up is lost. (The library's own atomic wait
-// lost one under Wine.)
-unsigned BackgroundWriter::wait_for_change(const std::atomic<unsigned>& state, unsigned seen) {
+// The thread watches for watch_time, then sleeps; the caller, waiting for
+// the thread to do its part, yields a few times and sleeps (on a busy
+// machine the thread needs the processor the caller would watch on). A
+// sleeper counts itself under the lock before it looks at the state once
+// more, and every change of a state is a store followed by a look at the
+// sleepers: one side or the other sees the other's step, so no wake-up is
+// lost. (The library's own atomic wait lost one under Wine.)
+unsigned BackgroundWriter::wait_for_change(const std::atomic<unsigned>& state, unsigned seen, bool watch) {
   const auto until = std::chrono::steady_clock::now() + watch_time;
   for (unsigned round = 1;; ++round) {
     const unsigned now = state.load(std::memory_order_seq_cst);
     if (now != seen) return now;
+    if (!watch) {
+      if (round > 16) break;
+      std::this_thread::yield();
+      continue;
+    }
     // A few short pauses between yields: on a busy machine the watching
-    // thread must not keep a processor from the decoder (or the decoder from
-    // the writer) for more than a moment, and on an idle one it need not
-    // make a system call at every look.
+    // thread must not keep a processor from the decoder for more than a
+    // moment, and on an idle one it need not make a system call at every
+    // look.
     if ((round & 3u) != 0) {
       for (int i = 0; i < 8; ++i) pause_briefly();
       continue;
@@ -128,7 +135,7 @@ bool BackgroundWriter::finished(unsigned file, Outcome& out) const {
 void BackgroundWriter::wait_idle() {
   for (Slot& slot : slots_) {
     const unsigned seen = slot.state.load(std::memory_order_acquire);
-    if (seen == slot_handed) (void)wait_for_change(slot.state, seen);
+    if (seen == slot_handed) (void)wait_for_change(slot.state, seen, false);
   }
 }
 
@@ -155,7 +162,7 @@ void BackgroundWriter::hand_over(int fd, bool last, const Finish& finish) {
   filled_ = 0;
   Slot& next = slots_[filling_];
   const unsigned seen = next.state.load(std::memory_order_acquire);
-  if (seen == slot_handed) (void)wait_for_change(next.state, seen);
+  if (seen == slot_handed) (void)wait_for_change(next.state, seen, false);
 }
 
 void BackgroundWriter::finish_in_thread(const Slot& slot) {
@@ -173,7 +180,7 @@ void BackgroundWriter::run() {
   sys::keep_signals_from_this_thread();
   for (unsigned turn = 0;; turn = (turn + 1) % slot_count) {
     Slot& slot = slots_[turn];
-    if (wait_for_change(slot.state, slot_free) == slot_stop) return;
+    if (wait_for_change(slot.state, slot_free, true) == slot_stop) return;
     if (slot.bytes > 0 && failed_file_.load(std::memory_order_relaxed) != slot.file) {
       const std::uint8_t* data = buffers_.get() + std::size_t{turn} * buffer_size;
       if (sys::write(slot.fd, data, slot.bytes) != static_cast<long>(slot.bytes))

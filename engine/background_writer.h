@@ -130,7 +130,7 @@ class BackgroundWriter {
   void hand_over(int fd, bool last, const Finish& finish);
   void run();
   void finish_in_thread(const Slot& slot);
-  unsigned wait_for_change(const std::atomic<unsigned>& state, unsigned seen);
+  unsigned wait_for_change(const std::atomic<unsigned>& state, unsigned seen, bool watch);
   void set_state(Slot& slot, unsigned value);
 
   std::unique_ptr<std::uint8_t[]> buffers_;  // slot_count of buffer_size, one per slot

@@ -281,6 +281,8 @@ struct OutputState {
   std::array<FinishingFile, 16> finishing;
   bool recorded_in_line = false;  // a new file written in line that joins `finishing` when it holds any
   bool later_files_removed = false;  // the files after a failed one went (the answer was to stop)
+  unsigned behind_misses = 0;  // members in a row the writer had no room for (behind_has_room)
+  unsigned behind_rest = 0;    // members still to be written in line before the writer is tried again
   unsigned finishing_first = 0;
   unsigned finishing_count = 0;
   EngineResult finishing_result = ok;  // of the outcomes taken since take_finished_output last said

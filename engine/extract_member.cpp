@@ -396,7 +396,7 @@ EngineResult extract_or_test_member(EngineState& s) {
     if (EngineResult r = open_output_file(s); r != ok) return r;
   }
   out.member_in_progress = s.opt.test_only ? 0 : 1;
-  out.writing_behind = to_file && (finishable || large) && out.behind.ready() && (large || out.behind.has_room());
+  out.writing_behind = to_file && (finishable || large) && out.behind.ready() && (large || behind_has_room(s));
   out.finishing_behind = out.writing_behind && finishable;
   out.recorded_in_line = finishable && !out.finishing_behind;
   if (out.writing_behind) out.behind_file = out.behind.begin_file();

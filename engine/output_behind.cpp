@@ -9,6 +9,11 @@
 
 namespace {
 
+// Members without room in the writer, in a row, before it is given a rest,
+// and the members of that rest.
+constexpr unsigned behind_misses_limit = 4;
+constexpr unsigned behind_rest_members = 256;
+
 OutputState::FinishingFile& oldest(OutputState& out) {
   return out.finishing[out.finishing_first];
 }
@@ -144,4 +149,25 @@ EngineResult take_finished_output(EngineState& s, FinishingFiles which) {
 void wait_for_finishing_files(EngineState& s) {
   while (take_oldest(s, true)) {
   }
+}
+
+bool behind_has_room(EngineState& s) {
+  OutputState& out = s.out;
+  if (out.behind_rest > 0) {
+    --out.behind_rest;
+    return false;
+  }
+  if (out.behind.has_room()) {
+    out.behind_misses = 0;
+    return true;
+  }
+  if (++out.behind_misses < behind_misses_limit) return false;
+  // The writer has had no processor for several members: the machine is
+  // busy. The files it holds are waited for once, and the next members are
+  // written in line without waiting for it (nor recording them: nothing
+  // before them is left to fail).
+  out.behind_misses = 0;
+  out.behind_rest = behind_rest_members;
+  wait_for_finishing_files(s);
+  return false;
 }

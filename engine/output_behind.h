@@ -37,3 +37,9 @@ void note_file_written_in_line(EngineState& s);
 // Waits for every file the writer is finishing and takes its outcome,
 // leaving the result for the member loop's next take_finished_output.
 void wait_for_finishing_files(EngineState& s);
+
+// True when the member's file may go behind the decoder: the writer has
+// room for it. A writer that keeps falling behind has no processor of its
+// own: after a few members it is waited for once, and the next few hundred
+// members are written in line.
+[[nodiscard]] bool behind_has_room(EngineState& s);
