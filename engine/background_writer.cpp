@@ -13,7 +13,7 @@
 namespace {
 
 // How long the thread watches for its next buffer before it sleeps: longer
-// than the decoder takes to fill one (about 0.1 ms for 128 KiB), short
+// than the decoder takes to fill one (about 0.05 ms for 64 KiB), short
 // enough to cost a busy machine little.
 constexpr auto watch_time = std::chrono::microseconds(250);
 
