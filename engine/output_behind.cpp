@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "engine/file_times.h"
-#include "engine/output_stream.h"
 #include "engine/printable_name.h"
+#include "engine/write_error_question.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 
 #include "engine/output_behind.h"
 #include "engine/printable_name.h"
+#include "engine/write_error_question.h"
 
 namespace {
 
@@ -125,16 +126,4 @@ EngineResult ask_disk_full(EngineState& s) {
   if (s.out.disk_full_state > 1) return disk_full;
   s.out.disk_full_state = may_continue_after_write_error(s, s.member.member_name.data()) ? 1 : 2;
   return disk_full;
-}
-
-bool may_continue_after_write_error(EngineState& s, const char* path) {
-  std::fprintf(stderr, "\n%s:  write error (disk full?).  Continue? (y/n/^C) ", PrintableName(path).c_str());
-  std::fflush(stderr);
-  // No reply (end of input) is no: never the answer to an earlier question.
-  s.member.answer[0] = '\0';
-  if (std::fgets(s.member.answer.data(), static_cast<int>(s.member.answer.size()), stdin) == nullptr) {
-    std::clearerr(stdin);
-    s.member.answer[0] = 'n';
-  }
-  return s.member.answer[0] == 'y';
 }

@@ -12,6 +12,3 @@ EngineResult flush_output(EngineState& s, const std::uint8_t* data, unsigned cou
 
 // The question after a failed write; sets disk_full_state and returns disk_full.
 EngineResult ask_disk_full(EngineState& s);
-// The question itself, about the file at `path`: true when the answer is
-// to go on.
-bool may_continue_after_write_error(EngineState& s, const char* path);
