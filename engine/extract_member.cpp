@@ -342,7 +342,7 @@ bool settle_output_file(EngineState& s, bool complete) {
 void abandon_output_file(EngineState& s) {
   s.out.output.close();
   s.out.member_in_progress = 0;
-  if (s.out.later_files_removed && !s.out.temp_in_use) {
+  if (s.out.later_files_removed && !s.opt.test_only && !s.opt.to_stdout && !s.out.target_existed) {
     // The run stopped at an earlier file's failed write: this new file was
     // made after it and goes with the others.
     (void)sys::remove_file(s.member.member_name.data());
