@@ -83,8 +83,12 @@ void finish_output_file(EngineState& s) {
 
 std::optional<unsigned> member_dos_attributes(const EngineState& s) {
   if (member_unix_permissions(s)) return std::nullopt;
+  constexpr unsigned archive_only = 0x20;  // what every file the engine creates has already
   const MemberInfo* m = s.member.current_member;
-  return (m != nullptr ? m->file_attributes : 0x20) & 0x7F;
+  const unsigned attributes = (m != nullptr ? m->file_attributes : archive_only) & 0x7F;
+  // Setting them again would be a query by name per file for nothing.
+  if (attributes == archive_only) return std::nullopt;
+  return attributes;
 }
 
 void apply_dos_attributes(EngineState& s) {

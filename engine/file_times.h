@@ -30,7 +30,9 @@ void report_attribute_error(int error);
 void finish_output_file(EngineState& s);
 
 // The MS-DOS attributes (the low seven bits) a member's file gets once it
-// has its final name: none for a member that gets Unix permissions.
+// has its final name: none for a member that gets Unix permissions, and
+// none for archive alone, which every file the engine creates (a new file
+// or the temporary one renamed over an old) has from its creation.
 [[nodiscard]] std::optional<unsigned> member_dos_attributes(const EngineState& s);
 
 // Once the file has its final name: its member_dos_attributes. Problems

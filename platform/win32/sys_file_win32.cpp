@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,30 @@
 namespace sys {
 
 namespace {
+// A file's identity through its handle: the volume's serial number and the
+// file's id, as the file system gives them (FileIdInfo, Windows 8 on),
+// else the older query's. The older one also asks for the volume's own
+// information, which under Wine is a round trip to its mount manager per
+// file. All identities of one system come from the same query.
+bool identity_of(HANDLE handle, FileId& out) {
+  FILE_ID_INFO id{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, id.FileId.Identifier, sizeof low);
+    std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+    out.volume = id.VolumeSerialNumber;
+    // NTFS ids fit the low half; a 128-bit one (ReFS) is folded in.
+    out.index = low ^ (high * 0x9E3779B97F4A7C15u);
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(handle, &info) == 0) return false;
+  out.volume = info.dwVolumeSerialNumber;
+  out.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return true;
+}
+
 bool has_program_suffix(const char* path) {
   const char* dot = std::strrchr(path, '.');
   if (dot == nullptr) return false;
@@ -53,8 +78,8 @@ PathKind path_kind(const char* path) {
 bool is_same_file(int fd, const char* path) {
   const auto open_handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (open_handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION open_file{};
-  if (!GetFileInformationByHandle(open_handle, &open_file)) return false;
+  FileId open_file;
+  if (!identity_of(open_handle, open_file)) return false;
   // No access rights needed for the information; directories open only with
   // backup semantics.
   constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -64,11 +89,10 @@ bool is_same_file(int fd, const char* path) {
           ? CreateFileW(wide.get(), 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
           : CreateFileA(path, 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named_handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION named{};
-  const bool known = GetFileInformationByHandle(named_handle, &named) != 0;
+  FileId named;
+  const bool known = identity_of(named_handle, named);
   CloseHandle(named_handle);
-  return known && named.dwVolumeSerialNumber == open_file.dwVolumeSerialNumber &&
-         named.nFileIndexHigh == open_file.nFileIndexHigh && named.nFileIndexLow == open_file.nFileIndexLow;
+  return known && named == open_file;
 }
 
 int open_read(const char* path) {
@@ -137,22 +161,14 @@ bool file_id(const char* path, FileId& out) {
   HANDLE handle =
       CreateFileW(wide.get(), 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const bool known = identity_of(handle, out);
   CloseHandle(handle);
-  if (!known) return false;
-  out.volume = info.dwVolumeSerialNumber;
-  out.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return true;
+  return known;
 }
 
 bool file_id_of(int fd, FileId& out) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &info) == 0) return false;
-  out.volume = info.dwVolumeSerialNumber;
-  out.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return true;
+  return handle != INVALID_HANDLE_VALUE && identity_of(handle, out);
 }
 
 long read(int fd, void* buffer, unsigned count) {

@@ -65,11 +65,25 @@ bool name_is_acceptable(const char* path) {
   return e != ERROR_INVALID_NAME && e != ERROR_FILENAME_EXCED_RANGE;
 }
 
-// The acceptance test opens the file; its kind is a query of its own, made
-// only where it is needed.
+// One attribute query answers both questions, as lstat does on POSIX: the
+// name is refused for the same two errors as an open would give, and a
+// missing name is known to be missing (the common case: a new file costs
+// no second look, which under a case-insensitive lookup reads the folder).
+// The kind of anything else comes from the same attributes as path_kind's.
 NameLook look_at_name(const char* path) {
   NameLook look;
-  look.acceptable = name_is_acceptable(path);
+  const WidePath wide(path);
+  const DWORD attributes = wide.utf8() ? GetFileAttributesW(wide.get()) : GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD e = GetLastError();
+    look.acceptable = e != ERROR_INVALID_NAME && e != ERROR_FILENAME_EXCED_RANGE;
+    look.kind_known = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+    return look;
+  }
+  look.kind_known = true;
+  look.kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? PathKind::link
+              : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0  ? PathKind::directory
+                                                              : PathKind::regular;
   return look;
 }
 
