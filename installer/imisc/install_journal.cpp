@@ -104,8 +104,16 @@ void InstallJournal::keep_copies_in(const char* folder) {
 // `probe`: a path seen for the first time is looked at (before a change);
 // else it counts as the run's own (after a write).
 InstallJournal::Known& InstallJournal::know(const char* path, bool probe) {
-  auto [it, inserted] = known_.try_emplace(key_of(path));
-  if (inserted && probe) it->second.existed_before = is_regular_file(path);
+  std::string key = key_of(path);
+  const std::size_t folder_end = key.rfind('\\');
+  const bool in_folder_made =
+      folder_end != std::string::npos && folders_made_.contains(std::string_view(key).substr(0, folder_end));
+  auto [it, inserted] = known_.try_emplace(std::move(key));
+  // Nothing was in a folder this run made but what the run put there
+  // itself, which it knows already: no look at the disk (one per member of
+  // a new installation, and a costly one where names are looked up without
+  // regard to case).
+  if (inserted && probe && !in_folder_made) it->second.existed_before = is_regular_file(path);
   return it->second;
 }
 
@@ -250,6 +258,11 @@ void InstallJournal::drop_record() {
   record_path_.clear();
 }
 
+bool InstallJournal::existed_before(const char* path) const {
+  const auto it = known_.find(key_of(path));
+  return it != known_.end() && it->second.existed_before;
+}
+
 void InstallJournal::file_written(const char* path) {
   const Known& known = know(path, false);
   record(known.existed_before ? JournalChange::file_replaced : JournalChange::file_created, path, known);
@@ -280,6 +293,9 @@ void InstallJournal::file_removed(const char* path) {
 }
 
 void InstallJournal::folder_created(const char* path) {
+  std::string key = key_of(path);
+  while (key.size() > 1 && key.back() == '\\') key.pop_back();
+  folders_made_.insert(std::move(key));
   record(JournalChange::folder_created, path, Known{});
 }
 
@@ -360,6 +376,7 @@ RollbackResult InstallJournal::roll_back() {
   staging_.clear();
   entries_.clear();
   known_.clear();
+  folders_made_.clear();
   return result;
 }
 
@@ -368,6 +385,7 @@ void InstallJournal::commit() {
   staging_.clear();
   entries_.clear();
   known_.clear();
+  folders_made_.clear();
 }
 
 InstallJournal& install_journal() {

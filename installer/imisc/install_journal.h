@@ -32,7 +32,9 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +79,9 @@ class InstallJournal {
   // folder. False when that copy could not be made: the change could not be
   // undone, and the caller leaves the file alone.
   [[nodiscard]] bool before_change(const char* path);
+  // Whether a file was at `path` when the run first touched it (as
+  // before_change found); false for a path the journal has not seen.
+  [[nodiscard]] bool existed_before(const char* path) const;
 
   // `path` has been written: its size and CRC-32 are read and recorded. It
   // was replaced when before_change found a file there; a path the journal
@@ -143,6 +148,9 @@ class InstallJournal {
   bool staging_made_ = false;
   unsigned copies_made_ = 0;
   std::unordered_map<std::string, Known> known_;
+  // The folders this run made (keys as known_'s): a file in one of them was
+  // not there before the run.
+  std::set<std::string, std::less<>> folders_made_;
   std::vector<JournalEntry> entries_;
 };
 

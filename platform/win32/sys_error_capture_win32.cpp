@@ -30,6 +30,9 @@ ErrorCapture::ErrorCapture() {
   }
   std::setvbuf(stderr, nullptr, _IONBF, 0);
   if (saved_fd_ >= 0) original_ = _fdopen(_dup(saved_fd_), "w");
+  // Buffered whatever it leads to (a character device would otherwise get
+  // a write per character run): the caller flushes where it matters.
+  if (original_ != nullptr) std::setvbuf(original_, nullptr, _IOFBF, 1 << 14);
   path_ = name;
   active_ = true;
 }
