@@ -70,6 +70,13 @@ struct EngineHooks {
   // then finish a new file on its writer thread after the member's step has
   // returned, and never tells.
   [[nodiscard]] virtual bool hears_output_files() const { return true; }
+  // True for a program that hears member_output_done and takes it for a new
+  // file after later members' calls (place_member, member_finished) too: the
+  // engine may then finish new files on its writer thread and tell of each
+  // when it takes the file's outcome, in the order the files were made and
+  // always before the run ends. A program that answers true must not take a
+  // member's member_finished to mean its file is complete.
+  [[nodiscard]] virtual bool hears_output_files_late() const { return false; }
   // True for a program that places the members itself: in every run that
   // extracts to disk, the engine then asks place_member before each member
   // and tells member_finished after it. False by default: members go to

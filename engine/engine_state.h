@@ -276,6 +276,13 @@ struct OutputState {
     unsigned file = 0;            // the writer's number; 0 for a file written in line
     unsigned dos_attributes = 0;  // MS-DOS attributes set by path once it is closed
     bool set_dos_attributes = false;
+    // A program that hears of its files late is told of this one when its
+    // outcome is taken (EngineHooks::hears_output_files_late).
+    bool tell = false;
+    bool complete = false;      // the member ended complete: the file is, once its writes are whole
+    bool measured = false;      // size and crc state the file's bytes (no line ends converted)
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
     volatile std::sig_atomic_t active = 0;
   };
   std::array<FinishingFile, 16> finishing;

@@ -293,9 +293,9 @@ void close_member_output(EngineState& s, bool to_file) {
 bool settle_output_file(EngineState& s, bool complete) {
   OutputState& out = s.out;
   if (out.finishing_behind) {
-    // A new file, kept whatever became of the member; no program hears of
-    // it.
-    finish_output_behind(s);
+    // A new file, kept whatever became of the member; a program hears of it
+    // only when the writer is done with it, if at all.
+    finish_output_behind(s, complete);
     return true;
   }
   const bool replacing = out.temp_in_use != 0;
@@ -323,16 +323,21 @@ bool settle_output_file(EngineState& s, bool complete) {
     apply_dos_attributes(s);
     if (have_id) out.written_files.add(id);
   }
-  note_file_written_in_line(s);
+  const InLineFile in_line = note_file_written_in_line(s);
   if (s.hooks != nullptr) {
     // Complete means checked: the bytes written are the decoded ones and
     // their CRC the archive's (converted line ends excepted).
     const MemberInfo* m = s.member.current_member;
     const bool converted = m != nullptr && (m->flags & member_convert_line_ends) != 0;
     const WrittenFile written{out.decoded_count, out.running_crc};
-    const bool done = complete && placed;
-    s.hooks->member_output_done(s.member.member_name.data(), out.target_existed != 0, done,
-                                done && !converted ? &written : nullptr);
+    const bool done = complete && placed && in_line != InLineFile::removed;
+    if (in_line == InLineFile::joined && tells_late(s)) {
+      // Told after the files before it, which are still finishing.
+      tell_with_finishing_files(s, done, !converted, written.size, written.crc);
+    } else {
+      s.hooks->member_output_done(s.member.member_name.data(), out.target_existed != 0, done,
+                                  done && !converted ? &written : nullptr);
+    }
   }
   return placed || !complete;
 }
@@ -384,13 +389,14 @@ EngineResult extract_or_test_member(EngineState& s) {
     out.output.borrow(sys::stdout_fd());
     sys::set_binary_mode(out.output.fd());
   }
-  // A new file that no program hears of is written and finished behind the
-  // decoder when the writer has room (quiet runs: a progress line would come
+  // A new file that no program hears of, or hears of late, is written and
+  // finished behind the decoder when the writer has room (quiet runs: a progress line would come
   // before a question about the file before it); a large member's runs are
   // written there in any case. A writer that has fallen a few files behind
   // has no processor of its own just now: the decoder writes in line.
-  const bool finishable = to_file && !out.target_existed && s.opt.quiet > 0 &&
-                          (s.hooks == nullptr || !s.hooks->hears_output_files());
+  const bool finishable =
+      to_file && !out.target_existed && s.opt.quiet > 0 &&
+      (s.hooks == nullptr || !s.hooks->hears_output_files() || s.hooks->hears_output_files_late());
   const bool large = out.output_limit >= BackgroundWriter::smallest_member;
   if (to_file) {
     if (EngineResult r = open_output_file(s); r != ok) return r;

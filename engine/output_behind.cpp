@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/engine_hooks.h"
 #include "engine/file_times.h"
 #include "engine/printable_name.h"
 #include "engine/write_error_question.h"
@@ -16,6 +17,16 @@ constexpr unsigned behind_rest_members = 256;
 
 OutputState::FinishingFile& oldest(OutputState& out) {
   return out.finishing[out.finishing_first];
+}
+
+// A program that hears of its files late learns what became of one: always
+// a new file (existed false), complete only when the member was and every
+// write was whole.
+void tell_program(EngineState& s, const char* path, bool told, bool complete, bool measured, std::uint64_t size,
+                  std::uint32_t crc) {
+  if (!told || s.hooks == nullptr) return;
+  const WrittenFile written{size, crc};
+  s.hooks->member_output_done(path, false, complete, complete && measured ? &written : nullptr);
 }
 
 void drop_oldest(OutputState& out) {
@@ -32,7 +43,9 @@ void remove_later_files(EngineState& s) {
   OutputState& out = s.out;
   out.behind.wait_idle();
   while (out.finishing_count > 0) {
-    (void)sys::remove_file(oldest(out).path.data());
+    const OutputState::FinishingFile& f = oldest(out);
+    (void)sys::remove_file(f.path.data());
+    tell_program(s, f.path.data(), f.tell, false, false, 0, 0);
     drop_oldest(out);
   }
   out.later_files_removed = true;
@@ -53,22 +66,32 @@ bool take_oldest(EngineState& s, bool wait) {
   const std::array<char, member_name_size> path = f.path;
   const bool set_dos_attributes = f.file != 0 && f.set_dos_attributes;
   const unsigned dos_attributes = f.dos_attributes;
+  const bool tell = f.tell;
+  const bool complete = f.complete;
+  const bool measured = f.measured;
+  const std::uint64_t size = f.size;
+  const std::uint32_t crc = f.crc;
   drop_oldest(out);
   report_file_time_error(o.time_error);
   report_attribute_error(o.mode_error);
   // Closed now: what a file gets by its name.
   if (set_dos_attributes) report_attribute_error(sys::set_dos_attributes(path.data(), dos_attributes));
   if (o.have_id) out.written_files.add(o.id);
-  if (o.writes_whole) return true;
+  if (o.writes_whole) {
+    tell_program(s, path.data(), tell, complete, measured, size, crc);
+    return true;
+  }
   out.finishing_result = worse(out.finishing_result, disk_full);
   // Asked as after a failed write in line, unless the run is stopping; as
   // there, "no" is the last word on the file, and the run ends with it.
   if (out.disk_full_state < 2 && !may_continue_after_write_error(s, path.data())) {
     out.disk_full_state = 2;
+    tell_program(s, path.data(), tell, false, false, 0, 0);
     remove_later_files(s);
     return true;
   }
   std::fprintf(stderr, "error:  %s is incomplete (write error)\n", PrintableName(path.data()).c_str());
+  tell_program(s, path.data(), tell, false, false, 0, 0);
   return true;
 }
 
@@ -92,7 +115,11 @@ OutputState::FinishingFile& next_record(OutputState& out) {
 
 }  // namespace
 
-void finish_output_behind(EngineState& s) {
+bool tells_late(const EngineState& s) {
+  return s.hooks != nullptr && s.hooks->hears_output_files();
+}
+
+void finish_output_behind(EngineState& s, bool complete) {
   OutputState& out = s.out;
   BackgroundWriter::Finish finish;
   finish.set_time = member_file_time(s, finish.time);
@@ -106,6 +133,7 @@ void finish_output_behind(EngineState& s) {
     out.behind.discard();
     out.output.close();
     (void)sys::remove_file(s.member.member_name.data());
+    tell_program(s, s.member.member_name.data(), tells_late(s), false, false, 0, 0);
     return;
   }
   // The record is whole before it is marked active (the interrupt handler
@@ -116,26 +144,45 @@ void finish_output_behind(EngineState& s) {
   const auto attributes = member_dos_attributes(s);
   f.set_dos_attributes = attributes.has_value();
   f.dos_attributes = attributes.value_or(0);
+  f.tell = tells_late(s);
+  f.complete = complete;
+  const MemberInfo* m = s.member.current_member;
+  f.measured = m == nullptr || (m->flags & member_convert_line_ends) == 0;
+  f.size = out.decoded_count;
+  f.crc = out.running_crc;
   f.active = 1;
   ++out.finishing_count;
   out.behind.finish_file(out.output.release(), finish);
 }
 
-void note_file_written_in_line(EngineState& s) {
+InLineFile note_file_written_in_line(EngineState& s) {
   OutputState& out = s.out;
-  if (!out.recorded_in_line) return;
+  if (!out.recorded_in_line) return InLineFile::alone;
   out.recorded_in_line = false;
-  if (out.finishing_count == 0) return;
+  if (out.finishing_count == 0) return InLineFile::alone;
   if (!make_room(s)) {
     (void)sys::remove_file(s.member.member_name.data());
-    return;
+    return InLineFile::removed;
   }
   OutputState::FinishingFile& f = next_record(out);
   f.path = s.member.member_name;
   f.file = 0;
   f.set_dos_attributes = false;
+  f.tell = false;
   f.active = 1;
   ++out.finishing_count;
+  return InLineFile::joined;
+}
+
+void tell_with_finishing_files(EngineState& s, bool complete, bool measured, std::uint64_t size,
+                               std::uint32_t crc) {
+  OutputState& out = s.out;
+  OutputState::FinishingFile& f = out.finishing[(out.finishing_first + out.finishing_count - 1) % out.finishing.size()];
+  f.tell = true;
+  f.complete = complete;
+  f.measured = measured;
+  f.size = size;
+  f.crc = crc;
 }
 
 EngineResult take_finished_output(EngineState& s, FinishingFiles which) {

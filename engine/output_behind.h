@@ -16,7 +16,14 @@
 
 // Hands the member's output file to the writer to be finished (its time,
 // permissions and closing); the member's output is the writer's from here.
-void finish_output_behind(EngineState& s);
+// `complete`: the member ended complete (a program that hears of its files
+// late is told of the file with its outcome).
+void finish_output_behind(EngineState& s, bool complete);
+
+// Whether the program is told of each file as its outcome is taken: it
+// hears of its files, and late (the engine only lets files of such a
+// program, or of one that does not hear, go behind).
+[[nodiscard]] bool tells_late(const EngineState& s);
 
 // Which finishing files take_finished_output takes.
 enum class FinishingFiles {
@@ -30,9 +37,16 @@ enum class FinishingFiles {
 EngineResult take_finished_output(EngineState& s, FinishingFiles which);
 
 // After a new file that could have gone behind was written in line: while
-// files before it are finishing, it joins them, so that it goes with them
-// when the answer to a failed write among them is to stop.
-void note_file_written_in_line(EngineState& s);
+// files before it are finishing, it joins them (joined), so that it goes
+// with them when the answer to a failed write among them is to stop; when
+// that answer came already, the file is removed (removed).
+enum class InLineFile { alone, joined, removed };
+InLineFile note_file_written_in_line(EngineState& s);
+
+// For the file that just joined the finishing files: the program that hears
+// of its files late is told of it in its turn, with what is given here.
+void tell_with_finishing_files(EngineState& s, bool complete, bool measured, std::uint64_t size,
+                               std::uint32_t crc);
 
 // Waits for every file the writer is finishing and takes its outcome,
 // leaving the result for the member loop's next take_finished_output.

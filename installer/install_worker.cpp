@@ -112,14 +112,32 @@ std::FILE* trace_stream() {
   return os_HasStandardError() != 0 ? stderr : nullptr;
 }
 
-void trace(const char* format, ...) {
+void vtrace(bool flush, const char* format, std::va_list args) {
   std::FILE* stream = trace_stream();
   if (stream == nullptr) return;
+  std::vfprintf(stream, format, args);
+  if (flush) std::fflush(stream);
+}
+
+void trace(const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  std::vfprintf(stream, format, args);
+  vtrace(true, format, args);
   va_end(args);
-  std::fflush(stream);
+}
+
+// A member's lines wait in the stream's buffer until the next flushed line,
+// a question or the end of the run: a write for each would be a system call
+// (under Wine, a round trip to its server as well) per line and member.
+void trace_member(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  vtrace(false, format, args);
+  va_end(args);
+}
+
+void flush_trace() {
+  if (std::FILE* stream = trace_stream(); stream != nullptr) std::fflush(stream);
 }
 
 // What the engine printed since the last call, copied to the trace.
@@ -244,13 +262,21 @@ class OnePassExtraction final : public EngineHooks {
   }
 
   int ask_yes_no(HookText title, HookText text, const char* argument, int style) override {
+    flush_trace();
     return questions_.ask_yes_no(title, text, argument, style);
   }
   BackupResult keep_backup(const char* path) override { return questions_.keep_backup(path); }
   void member_output_done(const char* path, bool existed, bool complete, const WrittenFile* written) override {
+    // Only the member in progress replaces a file (a file that was there
+    // is never finished late).
+    if (existed && complete) replaced_ = true;
     questions_.member_output_done(path, existed, complete, written);
   }
   [[nodiscard]] bool places_members() const override { return true; }
+  // A new member's file may be finished behind the engine's decoder: the
+  // journal records it when the engine tells, a few members later at most,
+  // and always before the run ends.
+  [[nodiscard]] bool hears_output_files_late() const override { return true; }
 
   const char* place_member(const char* name, std::uint64_t /*size*/) override {
     if (!is_next_member(name)) return nullptr;
@@ -268,7 +294,7 @@ class OnePassExtraction final : public EngineHooks {
       create_member_directory(plan.directory.data());
       last_directory_ = plan.directory.data();
     }
-    changes_ = install_journal().entries().size();
+    replaced_ = false;
     return plan.directory.data();
   }
 
@@ -277,8 +303,8 @@ class OnePassExtraction final : public EngineHooks {
     if (failed_) return false;  // refused in place_member: the cause is known
     if (!is_next_member(name)) return false;
     const PrintableName shown(name);
-    trace("get_zip_name(%s)\n", shown.c_str());
-    trace("get_zip_name() return=%d\n\n", static_cast<int>(result));
+    trace_member("get_zip_name(%s)\n", shown.c_str());
+    trace_member("get_zip_name() return=%d\n\n", static_cast<int>(result));
     if (result != ok) {
       const std::string text = take_engine_text();
       fail(name, engine_reason(text, static_cast<int>(result)));
@@ -286,10 +312,12 @@ class OnePassExtraction final : public EngineHooks {
                          plans_[next_].directory.data(), static_cast<int>(result), one_line(text.c_str()).c_str());
       return false;
     }
+    // A new file is always written (the journal hears of it when it is
+    // finished, perhaps members later); a file that was there before the
+    // run stays unless the engine told of its replacement.
+    const bool kept = !target_.empty() && install_journal().existed_before(target_.c_str()) && !replaced_;
     install_log().line("member %s -> %s: %s", shown.c_str(), plans_[next_].directory.data(),
-                       install_journal().entries().size() > changes_ || target_.empty()
-                           ? "installed"
-                           : "the existing file was kept");
+                       kept ? "the existing file was kept" : "installed");
     start_uninstall_record(destination_);
     bytes_done_ += members_.member_sizes[next_];
     if (const int percent = progress_percent(bytes_done_, total_); percent >= 0 && percent != last_percent_) {
@@ -362,7 +390,7 @@ class OnePassExtraction final : public EngineHooks {
   std::string cause_;
   std::string target_;          // the file member next_ writes
   std::string last_directory_;  // the last member's directory, created already
-  std::size_t changes_ = 0;     // the journal's entries before member next_
+  bool replaced_ = false;       // the engine replaced member next_'s existing file
 };
 
 // Every member in archive order, in one engine run; false after a failed
@@ -377,6 +405,7 @@ bool extract_members(const MemberTable& members, const std::vector<MemberPlan>& 
   int result = static_cast<int>(bad_options);
   last_engine_text.clear();
   if (arguments.set({"unpak", "-qq", "-j", archive_name.data()})) result = run_engine(arguments);
+  flush_trace();
   set_engine_hooks(&engine_questions());
   return run.succeeded(static_cast<EngineResult>(result), last_engine_text, cause);
 }

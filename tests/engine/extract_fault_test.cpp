@@ -4,12 +4,16 @@
 // makes a real short write with a file-size limit, on POSIX only.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/background_writer.h"
+#include "engine/engine_hooks.h"
+#include "engine/engine_state.h"
 #include "platform/sys_fault.h"
 #include "support/engine_runner.h"
 #include "support/scratch_dir.h"
@@ -184,6 +188,57 @@ TEST(ForcedFaults, FullDiskFoundBehindTheDecoder) {
       EXPECT_FALSE(std::filesystem::exists(path)) << path << " is after the stop: " << r.err;
     }
   }
+}
+
+// The same with a program that hears of its files late: each file left is
+// told once, and incomplete (none is whole on a full disk), so that the
+// program can remove it or record it as it does a failed file in line.
+TEST(ForcedFaults, FullDiskBehindTheDecoderIsToldToAProgramThatHearsLate) {
+  struct LateHooks : EngineHooks {
+    std::vector<std::string> told;
+    int ask_yes_no(HookText, HookText, const char*, int) override { return 0; }
+    bool hears_output_files_late() const override { return true; }
+    void member_output_done(const char* path, bool existed, bool complete, const WrittenFile* written) override {
+      told.push_back(std::string(path) + (existed ? " existed" : "") + (complete ? " complete" : "") +
+                     (written != nullptr ? " measured" : ""));
+    }
+  };
+  ScratchDir dir;
+  zipw::Archive a;
+  constexpr int member_count = 12;
+  for (int i = 0; i < member_count; ++i) {
+    zipw::Member m;
+    m.name = "f" + std::to_string(i) + ".txt";
+    m.data = std::string(3000, static_cast<char>('a' + i));
+    m.method = 8;
+    a.members.push_back(m);
+  }
+  ASSERT_TRUE(zipw::write_file(dir / "a.zip", zipw::build(a)));
+  testutil::set_stdin(dir, "y\nn\n");
+  LateHooks hooks;
+  auto state = std::make_unique<EngineState>();
+  state->hooks = &hooks;
+  sys::fault_arm(sys::Fault::full_disk, 0);
+  const enginetest::RunOutput r = enginetest::run(*state, {"unpak", "-q", dir / "a.zip", "-d", dir / "out"});
+  sys::fault_clear_all();
+  testutil::set_stdin(ScratchDir(), "");
+  EXPECT_EQ(r.result, disk_full) << r.err;
+  std::vector<std::string> expected;
+  for (int i = 0; i < member_count; ++i) {
+    const std::string path = dir / ("out/f" + std::to_string(i) + ".txt");
+    // Every file left is told, incomplete.
+    if (std::filesystem::exists(path)) expected.push_back(path);
+  }
+  ASSERT_FALSE(expected.empty()) << r.err;
+  std::vector<std::string> told_paths;
+  for (const std::string& t : hooks.told) {
+    EXPECT_EQ(t.find(" complete"), std::string::npos) << t << ": nothing is whole on a full disk";
+    EXPECT_EQ(t.find(" existed"), std::string::npos) << t;
+    told_paths.push_back(t.substr(0, t.find(' ')));
+  }
+  for (const std::string& path : expected)
+    EXPECT_EQ(std::count(told_paths.begin(), told_paths.end(), path), 1) << path << "\n" << r.err;
+  EXPECT_EQ(told_paths.size(), std::set<std::string>(told_paths.begin(), told_paths.end()).size());
 }
 
 }  // namespace

@@ -150,6 +150,85 @@ TEST(MemberPlacement, AFailedMemberIsTheProgramsToStopAt) {
 }
 
 // Without the placement, the run is the command line's: -d decides.
+// A program that hears of its files late (as the setup program does, whose
+// journal records each file it installed): new files may be finished on the
+// engine's writer thread, and each is told once, in archive order, after it
+// was placed, and only when it is finished: whole, with its time, the size
+// and CRC-32 stated being what the file holds.
+struct LateListener : Placer {
+  struct Told {
+    std::string path;
+    std::size_t places_before = 0;  // place calls made when this file was told
+    bool existed = false;
+    bool complete = false;
+    bool measured = false;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    std::string content;  // the file's bytes when told
+    fs::file_time_type time{};
+  };
+  std::vector<Told> told;
+  std::size_t places = 0;
+
+  bool hears_output_files_late() const override { return true; }
+  const char* place_member(const char* name, std::uint64_t size) override {
+    ++places;
+    return Placer::place_member(name, size);
+  }
+  void member_output_done(const char* path, bool existed, bool complete, const WrittenFile* written) override {
+    Told t;
+    t.path = path;
+    t.places_before = places;
+    t.existed = existed;
+    t.complete = complete;
+    t.measured = written != nullptr;
+    if (written != nullptr) {
+      t.size = written->size;
+      t.crc = written->crc;
+    }
+    t.content = testutil::read_file(path);
+    std::error_code ec;
+    t.time = fs::last_write_time(path, ec);
+    told.push_back(std::move(t));
+  }
+};
+
+TEST(MemberPlacement, FilesFinishedBehindAreToldInOrderWhenFinished) {
+  constexpr int member_count = 60;
+  std::vector<zipw::Member> members;
+  for (int i = 0; i < member_count; ++i) {
+    // Small and large, stored and deflated; two folders taking turns.
+    const std::string data(static_cast<std::size_t>(100 + (i % 7) * 9000 + (i == 30 ? 1500000 : 0)),
+                           static_cast<char>('a' + i % 26));
+    members.push_back(ntfs_member("D" + std::to_string(i % 2) + "/F" + std::to_string(i) + ".DAT", data,
+                                  i % 3 == 0 ? 0 : 8));
+  }
+  testutil::ScratchDir dir;
+  zipw::Archive a;
+  a.members = members;
+  const std::string zip = write_archive(dir, a);
+  LateListener hooks;
+  for (int i = 0; i < member_count; ++i)
+    hooks.directories[members[static_cast<std::size_t>(i)].name] = dir / ("out" + std::to_string(i % 2));
+  const auto r = run_placed(hooks, zip);
+  EXPECT_EQ(r.result, ok) << r.err;
+  ASSERT_EQ(hooks.told.size(), static_cast<std::size_t>(member_count)) << r.err;
+  for (int i = 0; i < member_count; ++i) {
+    const auto& t = hooks.told[static_cast<std::size_t>(i)];
+    const zipw::Member& m = members[static_cast<std::size_t>(i)];
+    const std::string path = dir / ("out" + std::to_string(i % 2) + "/F" + std::to_string(i) + ".DAT");
+    EXPECT_EQ(fs::path(t.path), fs::path(path)) << "told in archive order, at " << i;
+    EXPECT_GT(t.places_before, static_cast<std::size_t>(i)) << "told after it was placed: " << path;
+    EXPECT_FALSE(t.existed) << path;
+    EXPECT_TRUE(t.complete) << path;
+    ASSERT_TRUE(t.measured) << path;
+    EXPECT_EQ(t.size, m.data.size()) << path;
+    EXPECT_EQ(t.crc, zipw::crc32_of(m.data)) << path;
+    EXPECT_TRUE(t.content == m.data) << path << ": the file was not whole when told";
+    EXPECT_EQ(t.time, fs::last_write_time(path)) << path << ": its time was set before it was told";
+  }
+}
+
 TEST(MemberPlacement, ProgramsThatDoNotPlaceKeepTheRunsRoot) {
   Distribution d({ntfs_member("A.TXT", "a")});
   struct Plain : EngineHooks {

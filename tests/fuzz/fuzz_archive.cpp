@@ -151,14 +151,17 @@ bool file_holds(const char* path, const WrittenFile& written) {
 // members are placed here and the pairing of the calls is checked.
 class SizeCheck final : public EngineHooks {
  public:
-  SizeCheck(const EngineState& s, bool placing, bool hears, std::string folder)
-      : s_(s), placing_(placing), hears_(hears), folders_{folder + "/a", folder + "/b\\c"} {}
+  SizeCheck(const EngineState& s, bool placing, bool hears, bool late, std::string folder)
+      : s_(s), placing_(placing), hears_(hears), late_(late), folders_{folder + "/a", folder + "/b\\c"} {}
   bool hears_output_files() const override { return hears_; }
+  bool hears_output_files_late() const override { return late_; }
   int ask_yes_no(HookText, HookText, const char*, int) override { return 0; }
   void member_output_done(const char* path, bool existed, bool complete, const WrittenFile* written) override {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    const MemberInfo* m = s_.member.current_member;
+    // Told late, the file may be an earlier member's: its size is not the
+    // current member's to check.
+    const MemberInfo* m = late_ ? nullptr : s_.member.current_member;
     // A file that was there and is left as it was (a failed replacement: an
     // earlier member's file, which a run that does not hear of its files
     // has not removed) is not this member's.
@@ -188,6 +191,7 @@ class SizeCheck final : public EngineHooks {
   const EngineState& s_;
   bool placing_;
   bool hears_;
+  bool late_;
   std::string folders_[2];
   bool placed_ = false;
   std::string placed_name_;
@@ -215,7 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char* extract_argv[] = {program.data(), quiet.data(), junk.data(), overwrite.data(),
                           archive.data(), into.data(),  out.data(),  nullptr};
   auto e = std::make_unique<EngineState>();
-  SizeCheck check(*e, size > 0 && (data[size - 1] & 1) != 0, size == 0 || (data[size - 1] & 2) == 0, out);
+  const std::uint8_t flags = size > 0 ? data[size - 1] : 0;
+  SizeCheck check(*e, (flags & 1) != 0, (flags & 2) == 0, (flags & 4) != 0, out);
   e->hooks = &check;
   (void)engine_run(*e, 7, extract_argv);
   std::filesystem::remove_all(folder.path(), ec);
