@@ -43,6 +43,7 @@
 // ("get_zip_name(%s)" and its result), and a copy of what the engine printed.
 #include "installer/install_worker.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -234,6 +235,25 @@ bool check_room(const InstallSettings& settings, const MemberTable& members, con
   return false;
 }
 
+// A path as the user knows paths: the engine writes "/" where it joined them.
+std::string with_backslashes(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+// Whether two paths name the same file as Windows compares names: either
+// separator, any letter case.
+bool same_path(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i] == '/' ? '\\' : a[i]);
+    const auto y = static_cast<unsigned char>(b[i] == '/' ? '\\' : b[i]);
+    if (std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+
 // The uninstall record in the destination, from the first member that was
 // installed on: what came before goes into it at once.
 void start_uninstall_record(const char* destination) {
@@ -270,6 +290,9 @@ class OnePassExtraction final : public EngineHooks {
     // Only the member in progress replaces a file (a file that was there
     // is never finished late).
     if (existed && complete) replaced_ = true;
+    // A new file that failed: an earlier member's, when it was finished
+    // behind; the failure that stops the run is then that file's.
+    if (!existed && !complete) failed_file_ = path;
     questions_.member_output_done(path, existed, complete, written);
   }
   [[nodiscard]] bool places_members() const override { return true; }
@@ -294,7 +317,9 @@ class OnePassExtraction final : public EngineHooks {
       create_member_directory(plan.directory.data());
       last_directory_ = plan.directory.data();
     }
+    holds_file_ = !target_.empty() && install_journal().holds_file(target_.c_str());
     replaced_ = false;
+    failed_file_.clear();
     return plan.directory.data();
   }
 
@@ -307,15 +332,21 @@ class OnePassExtraction final : public EngineHooks {
     trace_member("get_zip_name() return=%d\n\n", static_cast<int>(result));
     if (result != ok) {
       const std::string text = take_engine_text();
+      if (!failed_file_.empty() && !same_path(failed_file_, target_)) {
+        failed_ = true;
+        cause_ = std::string(PrintableName(with_backslashes(failed_file_).c_str()).c_str()) + ": " +
+                 engine_reason(text, static_cast<int>(result));
+      }
       fail(name, engine_reason(text, static_cast<int>(result)));
       install_log().line("member %s -> %s: failed (engine result %d): %s", shown.c_str(),
                          plans_[next_].directory.data(), static_cast<int>(result), one_line(text.c_str()).c_str());
       return false;
     }
     // A new file is always written (the journal hears of it when it is
-    // finished, perhaps members later); a file that was there before the
-    // run stays unless the engine told of its replacement.
-    const bool kept = !target_.empty() && install_journal().existed_before(target_.c_str()) && !replaced_;
+    // finished, perhaps members later); a file that was there when the
+    // member began (before the run, or made by it) stays unless the engine
+    // told of its replacement.
+    const bool kept = !target_.empty() && holds_file_ && !replaced_;
     install_log().line("member %s -> %s: %s", shown.c_str(), plans_[next_].directory.data(),
                        kept ? "the existing file was kept" : "installed");
     start_uninstall_record(destination_);
@@ -390,7 +421,9 @@ class OnePassExtraction final : public EngineHooks {
   std::string cause_;
   std::string target_;          // the file member next_ writes
   std::string last_directory_;  // the last member's directory, created already
+  bool holds_file_ = false;     // a file was at member next_'s target when it was placed
   bool replaced_ = false;       // the engine replaced member next_'s existing file
+  std::string failed_file_;     // a new file told incomplete since member next_ was placed
 };
 
 // Every member in archive order, in one engine run; false after a failed
@@ -410,12 +443,6 @@ bool extract_members(const MemberTable& members, const std::vector<MemberPlan>& 
   return run.succeeded(static_cast<EngineResult>(result), last_engine_text, cause);
 }
 
-// A path as the user knows paths: the engine writes "/" where it joined them.
-std::string with_backslashes(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
 
 // The files the engine left unchanged for want of a backup, one per line.
 void show_files_kept_unchanged() {

@@ -114,6 +114,7 @@ InstallJournal::Known& InstallJournal::know(const char* path, bool probe) {
   // a new installation, and a costly one where names are looked up without
   // regard to case).
   if (inserted && probe && !in_folder_made) it->second.existed_before = is_regular_file(path);
+  if (inserted) it->second.present = it->second.existed_before;
   return it->second;
 }
 
@@ -258,18 +259,20 @@ void InstallJournal::drop_record() {
   record_path_.clear();
 }
 
-bool InstallJournal::existed_before(const char* path) const {
+bool InstallJournal::holds_file(const char* path) const {
   const auto it = known_.find(key_of(path));
-  return it != known_.end() && it->second.existed_before;
+  return it != known_.end() && it->second.present;
 }
 
 void InstallJournal::file_written(const char* path) {
-  const Known& known = know(path, false);
+  Known& known = know(path, false);
+  known.present = true;
   record(known.existed_before ? JournalChange::file_replaced : JournalChange::file_created, path, known);
 }
 
 void InstallJournal::file_written(const char* path, std::uint64_t size, std::uint32_t crc) {
-  const Known& known = know(path, false);
+  Known& known = know(path, false);
+  known.present = true;
   const Measure measure{size, crc};
   record(known.existed_before ? JournalChange::file_replaced : JournalChange::file_created, path, known, "",
          &measure);
@@ -289,7 +292,9 @@ std::uint64_t InstallJournal::bytes_written() const {
 }
 
 void InstallJournal::file_removed(const char* path) {
-  record(JournalChange::file_removed, path, know(path, false));
+  Known& known = know(path, false);
+  known.present = false;
+  record(JournalChange::file_removed, path, known);
 }
 
 void InstallJournal::folder_created(const char* path) {
@@ -300,7 +305,7 @@ void InstallJournal::folder_created(const char* path) {
 }
 
 void InstallJournal::folder_removed(const char* path) {
-  record(JournalChange::folder_removed, path, Known{true, {}});
+  record(JournalChange::folder_removed, path, Known{true, {}, false});
 }
 
 void InstallJournal::remove_staging() {

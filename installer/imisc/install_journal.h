@@ -79,9 +79,11 @@ class InstallJournal {
   // folder. False when that copy could not be made: the change could not be
   // undone, and the caller leaves the file alone.
   [[nodiscard]] bool before_change(const char* path);
-  // Whether a file was at `path` when the run first touched it (as
-  // before_change found); false for a path the journal has not seen.
-  [[nodiscard]] bool existed_before(const char* path) const;
+  // Whether a file is at `path` as far as the journal knows: one that was
+  // there when the run first touched the path (as before_change found) or
+  // one the run wrote, and not removed since; false for a path the journal
+  // has not seen.
+  [[nodiscard]] bool holds_file(const char* path) const;
 
   // `path` has been written: its size and CRC-32 are read and recorded. It
   // was replaced when before_change found a file there; a path the journal
@@ -126,6 +128,7 @@ class InstallJournal {
   struct Known {
     bool existed_before = false;  // a file was there when the run first touched the path
     std::string copy;             // its staged copy
+    bool present = false;         // a file is there now (existed, or written since; not removed)
   };
   Known& know(const char* path, bool probe);
   bool stage(Known& known, const char* path);

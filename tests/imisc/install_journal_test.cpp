@@ -145,6 +145,33 @@ TEST_F(JournalTest, AFileThatCannotBeStagedIsLeftAlone) {
   EXPECT_NE(log().find("cannot make the folder"), std::string::npos);
 }
 
+// What the journal knows to be at a path: a file that was there, one the
+// run wrote (an old option file under its new name, say), none once removed;
+// and in a folder the run made, nothing but what the run put there, so that
+// such a path is not looked up (a member of a new installation).
+TEST_F(JournalTest, KnowsWhichPathsHoldAFile) {
+  InstallJournal& journal = install_journal();
+  tree.write("dest\\OLD.TXT", "there before\n");
+  tree.write("src\\A.TXT", "new\n");
+  EXPECT_FALSE(journal.holds_file(tree.at("dest\\OLD.TXT").c_str())) << "a path it has not seen";
+  ASSERT_TRUE(journal.before_change(tree.at("dest\\OLD.TXT").c_str()));
+  EXPECT_TRUE(journal.holds_file(tree.at("dest\\old.txt").c_str())) << "found there, named in any case";
+  journal.file_removed(tree.at("dest\\OLD.TXT").c_str());
+  EXPECT_FALSE(journal.holds_file(tree.at("dest\\OLD.TXT").c_str()));
+  EXPECT_EQ(copy_file(tree.at("src\\A.TXT").c_str(), tree.at("dest\\NEW.TXT").c_str(), false), 1);
+  EXPECT_TRUE(journal.holds_file(tree.at("dest\\NEW.TXT").c_str())) << "written by the run";
+
+  create_member_directory(tree.at("made\\SUB").c_str());
+  ASSERT_EQ(journal.entries().back().change, JournalChange::folder_created);
+  // A file that appeared there during the run is not looked for: no copy
+  // is kept of it.
+  tree.write("made\\SUB\\X.TXT", "x\n");
+  install_journal().keep_copies_in(tree.at("undo").c_str());
+  ASSERT_TRUE(journal.before_change(tree.at("made\\SUB\\X.TXT").c_str()));
+  EXPECT_FALSE(journal.holds_file(tree.at("made\\SUB\\X.TXT").c_str()));
+  EXPECT_FALSE(tree.exists("undo")) << "no copy made";
+}
+
 TEST_F(JournalTest, CommitRemovesTheCopies) {
   tree.write("src\\A.TXT", "new\n");
   tree.write("dest\\A.TXT", "old\n");
