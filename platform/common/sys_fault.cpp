@@ -5,6 +5,7 @@
 #if defined(VOK_TEST_SEAMS)
 
 #include <array>
+#include <mutex>
 
 namespace sys {
 namespace {
@@ -16,18 +17,23 @@ struct FaultEntry {
 
 /* Fault => its state */
 std::array<FaultEntry, fault_count> fault_table{};
+// The engine's writer thread writes too: one count for both threads.
+std::mutex fault_mutex;
 
 }  // namespace
 
 void fault_arm(Fault fault, int skip) {
+  const std::lock_guard lock(fault_mutex);
   fault_table[static_cast<int>(fault)] = FaultEntry{true, skip};
 }
 
 void fault_clear_all() {
+  const std::lock_guard lock(fault_mutex);
   fault_table.fill(FaultEntry{});
 }
 
 bool fault_strikes(Fault fault) {
+  const std::lock_guard lock(fault_mutex);
   FaultEntry& e = fault_table[static_cast<int>(fault)];
   if (!e.armed) return false;
   if (e.skip > 0) {

@@ -183,6 +183,25 @@ case "$case_name" in
     log_has "rollback: complete"
     log_has "outcome: exit code 4"
     ;;
+  full_disk_fresh)
+    # The disk fills up in the middle of a new installation of 250 members,
+    # whose files are written and finished behind the decoder: the failure
+    # is found a few members later, and still every file the run made goes,
+    # those finished after the failed one included.
+    distribution --members 250 --size-mb 20
+    run_env=(env VOK_FAULT_FULL_DISK=60)
+    very_silent 4 "/DIR=\"$d\""
+    if [ -d "$dest" ]; then
+      left="$(find "$dest" -mindepth 1 | head -n 5)"
+      [ -z "$left" ] || fail "left after the rollback: $left"
+    fi
+    grep -q ': failed (engine result 50)' "$log" || fail "no member failed for a full disk: $(grep ' member ' "$log" | tail -n 2)"
+    grep -q 'write error (disk full?)' "$log" || fail "the log does not say which file met the full disk"
+    created=$(grep -c ' file created: ' "$log" || true)
+    [ "$created" -gt 10 ] || fail "only $created files were recorded before the full disk"
+    log_has "rollback: complete"
+    log_has "outcome: exit code 4"
+    ;;
   cancel_rollback)
     # Cancel in the progress window while the members are extracted: the
     # run stops after the current member and removes everything it made.
