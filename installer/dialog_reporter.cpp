@@ -11,6 +11,8 @@
 // worker's posted UM_INSTALL_FINISHED comes after its last wake-up.
 #include "installer/dialog_reporter.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -73,7 +75,15 @@ class ReportQueue {
       reports.swap(pending_);
       wake_posted_ = false;
     }
+    // A run of texts is set whole (each is seen by whoever watches the
+    // label's text), but painted once: a label that paints each of a few
+    // hundred names costs the worker more than extracting their members.
+    const auto texts = std::count_if(reports.begin(), reports.end(),
+                                     [](const QueuedReport& r) { return r.kind == ReportKind::status; });
+    const OsWindow label = texts > 1 ? os_SubWin(main_dialog, ID_STATUS_LINE) : nullptr;
+    if (label != nullptr) os_EnableRedraw(label, 0);
     for (const QueuedReport& report : reports) apply(report);
+    if (label != nullptr) os_EnableRedraw(label, 1);
   }
 
  private:

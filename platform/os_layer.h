@@ -156,6 +156,9 @@ int os_QueryWindowText(OsWindow window, int maximum, char* buffer);
 // user typed or pasted, before any conversion to the ANSI code page.
 int os_QueryWindowTextWide(OsWindow window, int maximum, char16_t* buffer);
 int os_SetWindowText(OsWindow window, const char* text);
+// 0: `window` changes without painting itself (a run of changes of which
+// only the last would be seen); 1: it paints again, as it is now.
+int os_EnableRedraw(OsWindow window, int enable);
 int os_CheckControl(OsWindow dialog, int id, int state);
 int os_IsButtonChecked(OsWindow dialog, int id);  // 1 or 0
 int os_EnableWindow(OsWindow window, int enable);

@@ -302,6 +302,14 @@ int os_SetWindowText(OsWindow window, const char* text) {
   return SetWindowTextA(hwnd, text) ? 1 : 0;
 }
 
+int os_EnableRedraw(OsWindow window, int enable) {
+  HWND hwnd = hwnd_of(window);
+  if (hwnd == nullptr) return 0;
+  SendMessageW(hwnd, WM_SETREDRAW, enable != 0 ? TRUE : FALSE, 0);
+  if (enable != 0) InvalidateRect(hwnd, nullptr, TRUE);
+  return 1;
+}
+
 int os_CheckControl(OsWindow dialog, int id, int state) {
   return CheckDlgButton(hwnd_of(dialog), id, state != 0 ? BST_CHECKED : BST_UNCHECKED) ? 1 : 0;
 }
