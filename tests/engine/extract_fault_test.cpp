@@ -126,9 +126,15 @@ TEST(ForcedFaults, FullDiskUnderALargeMember) {
     if (c.existing) {
       EXPECT_EQ(written, before) << c.what;
     } else {
-      // What was written is the member's beginning, whole writes of it.
-      EXPECT_EQ(written.size(), std::size_t{BackgroundWriter::buffer_size} * static_cast<std::size_t>(c.skip))
-          << c.what;
+      // What was written is the member's beginning, whole writes of it. The
+      // fault counts every write of the process: when the writer thread
+      // lags, the next member's small file may be written in line (the
+      // ring full) before the member's last buffers, and take one of the
+      // writes the fault lets through.
+      const std::size_t buffer = BackgroundWriter::buffer_size;
+      EXPECT_EQ(written.size() % buffer, 0u) << c.what;
+      EXPECT_LE(written.size(), buffer * static_cast<std::size_t>(c.skip)) << c.what;
+      EXPECT_GE(written.size(), buffer * static_cast<std::size_t>(c.skip - 1)) << c.what;
       EXPECT_EQ(written, big.substr(0, written.size())) << c.what;
     }
     EXPECT_NE(testutil::read_file(dir / "out/last.txt"), last) << c.what;
