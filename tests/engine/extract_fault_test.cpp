@@ -148,12 +148,11 @@ TEST(ForcedFaults, FullDiskUnderALargeMember) {
 // "yes" says the file is incomplete and goes on; "no" is the last word on the
 // file, and the files made after it are removed (members after it in the
 // archive are not there), nothing more is asked.
-TEST(ForcedFaults, FullDiskFoundBehindTheDecoder) {
-  ScratchDir dir;
+// Twelve small deflated members, f0.txt to f11.txt, in dir/a.zip.
+constexpr int small_member_count = 12;
+void write_small_members(const ScratchDir& dir) {
   zipw::Archive a;
-  constexpr int member_count = 12;
-  auto path_of = [&](int i) { return dir / ("out/f" + std::to_string(i) + ".txt"); };
-  for (int i = 0; i < member_count; ++i) {
+  for (int i = 0; i < small_member_count; ++i) {
     zipw::Member m;
     m.name = "f" + std::to_string(i) + ".txt";
     m.data = std::string(3000, static_cast<char>('a' + i));
@@ -161,6 +160,13 @@ TEST(ForcedFaults, FullDiskFoundBehindTheDecoder) {
     a.members.push_back(m);
   }
   ASSERT_TRUE(zipw::write_file(dir / "a.zip", zipw::build(a)));
+}
+
+TEST(ForcedFaults, FullDiskFoundBehindTheDecoder) {
+  ScratchDir dir;
+  constexpr int member_count = small_member_count;
+  auto path_of = [&](int i) { return dir / ("out/f" + std::to_string(i) + ".txt"); };
+  write_small_members(dir);
   testutil::set_stdin(dir, "y\nn\n");
   auto state = std::make_unique<EngineState>();
   sys::fault_arm(sys::Fault::full_disk, 0);
@@ -210,16 +216,8 @@ TEST(ForcedFaults, FullDiskBehindTheDecoderIsToldToAProgramThatHearsLate) {
     }
   };
   ScratchDir dir;
-  zipw::Archive a;
-  constexpr int member_count = 12;
-  for (int i = 0; i < member_count; ++i) {
-    zipw::Member m;
-    m.name = "f" + std::to_string(i) + ".txt";
-    m.data = std::string(3000, static_cast<char>('a' + i));
-    m.method = 8;
-    a.members.push_back(m);
-  }
-  ASSERT_TRUE(zipw::write_file(dir / "a.zip", zipw::build(a)));
+  constexpr int member_count = small_member_count;
+  write_small_members(dir);
   testutil::set_stdin(dir, "y\nn\n");
   LateHooks hooks;
   auto state = std::make_unique<EngineState>();
