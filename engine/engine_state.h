@@ -271,18 +271,21 @@ struct OutputState {
   // the removal of the files after one whose write failed when the answer is
   // to stop, and the interrupt handler, which names a file while it is
   // unfinished.
+  struct FileNews {
+    bool tell = false;         // the program is to be told
+    bool complete = false;     // the member ended complete: the file is, once its writes are whole
+    bool measured = false;     // size and crc state the file's bytes (no line ends converted)
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+  };
   struct FinishingFile {
     std::array<char, member_name_size> path{};
     unsigned file = 0;            // the writer's number; 0 for a file written in line
     unsigned dos_attributes = 0;  // MS-DOS attributes set by path once it is closed
     bool set_dos_attributes = false;
-    // A program that hears of its files late is told of this one when its
-    // outcome is taken (EngineHooks::hears_output_files_late).
-    bool tell = false;
-    bool complete = false;      // the member ended complete: the file is, once its writes are whole
-    bool measured = false;      // size and crc state the file's bytes (no line ends converted)
-    std::uint64_t size = 0;
-    std::uint32_t crc = 0;
+    // What a program that hears of its files late is told of this one when
+    // its outcome is taken (EngineHooks::hears_output_files_late).
+    FileNews news;
     volatile std::sig_atomic_t active = 0;
   };
   std::array<FinishingFile, 16> finishing;

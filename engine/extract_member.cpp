@@ -333,7 +333,7 @@ bool settle_output_file(EngineState& s, bool complete) {
     const bool done = complete && placed && in_line != InLineFile::removed;
     if (in_line == InLineFile::joined && tells_late(s)) {
       // Told after the files before it, which are still finishing.
-      tell_with_finishing_files(s, done, !converted, written.size, written.crc);
+      tell_with_finishing_files(s, {true, done, !converted, written.size, written.crc});
     } else {
       s.hooks->member_output_done(s.member.member_name.data(), out.target_existed != 0, done,
                                   done && !converted ? &written : nullptr);

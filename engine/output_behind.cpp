@@ -21,12 +21,12 @@ OutputState::FinishingFile& oldest(OutputState& out) {
 
 // A program that hears of its files late learns what became of one: always
 // a new file (existed false), complete only when the member was and every
-// write was whole.
-void tell_program(EngineState& s, const char* path, bool told, bool complete, bool measured, std::uint64_t size,
-                  std::uint32_t crc) {
-  if (!told || s.hooks == nullptr) return;
-  const WrittenFile written{size, crc};
-  s.hooks->member_output_done(path, false, complete, complete && measured ? &written : nullptr);
+// write was whole (`whole`).
+void tell_program(EngineState& s, const char* path, const OutputState::FileNews& news, bool whole) {
+  if (!news.tell || s.hooks == nullptr) return;
+  const bool complete = news.complete && whole;
+  const WrittenFile written{news.size, news.crc};
+  s.hooks->member_output_done(path, false, complete, complete && news.measured ? &written : nullptr);
 }
 
 void drop_oldest(OutputState& out) {
@@ -45,7 +45,7 @@ void remove_later_files(EngineState& s) {
   while (out.finishing_count > 0) {
     const OutputState::FinishingFile& f = oldest(out);
     (void)sys::remove_file(f.path.data());
-    tell_program(s, f.path.data(), f.tell, false, false, 0, 0);
+    tell_program(s, f.path.data(), f.news, false);
     drop_oldest(out);
   }
   out.later_files_removed = true;
@@ -66,11 +66,7 @@ bool take_oldest(EngineState& s, bool wait) {
   const std::array<char, member_name_size> path = f.path;
   const bool set_dos_attributes = f.file != 0 && f.set_dos_attributes;
   const unsigned dos_attributes = f.dos_attributes;
-  const bool tell = f.tell;
-  const bool complete = f.complete;
-  const bool measured = f.measured;
-  const std::uint64_t size = f.size;
-  const std::uint32_t crc = f.crc;
+  const OutputState::FileNews news = f.news;
   drop_oldest(out);
   report_file_time_error(o.time_error);
   report_attribute_error(o.mode_error);
@@ -78,7 +74,7 @@ bool take_oldest(EngineState& s, bool wait) {
   if (set_dos_attributes) report_attribute_error(sys::set_dos_attributes(path.data(), dos_attributes));
   if (o.have_id) out.written_files.add(o.id);
   if (o.writes_whole) {
-    tell_program(s, path.data(), tell, complete, measured, size, crc);
+    tell_program(s, path.data(), news, true);
     return true;
   }
   out.finishing_result = worse(out.finishing_result, disk_full);
@@ -86,12 +82,12 @@ bool take_oldest(EngineState& s, bool wait) {
   // there, "no" is the last word on the file, and the run ends with it.
   if (out.disk_full_state < 2 && !may_continue_after_write_error(s, path.data())) {
     out.disk_full_state = 2;
-    tell_program(s, path.data(), tell, false, false, 0, 0);
+    tell_program(s, path.data(), news, false);
     remove_later_files(s);
     return true;
   }
   std::fprintf(stderr, "error:  %s is incomplete (write error)\n", PrintableName(path.data()).c_str());
-  tell_program(s, path.data(), tell, false, false, 0, 0);
+  tell_program(s, path.data(), news, false);
   return true;
 }
 
@@ -133,7 +129,7 @@ void finish_output_behind(EngineState& s, bool complete) {
     out.behind.discard();
     out.output.close();
     (void)sys::remove_file(s.member.member_name.data());
-    tell_program(s, s.member.member_name.data(), tells_late(s), false, false, 0, 0);
+    tell_program(s, s.member.member_name.data(), {.tell = tells_late(s)}, false);
     return;
   }
   // The record is whole before it is marked active (the interrupt handler
@@ -144,12 +140,9 @@ void finish_output_behind(EngineState& s, bool complete) {
   const auto attributes = member_dos_attributes(s);
   f.set_dos_attributes = attributes.has_value();
   f.dos_attributes = attributes.value_or(0);
-  f.tell = tells_late(s);
-  f.complete = complete;
   const MemberInfo* m = s.member.current_member;
-  f.measured = m == nullptr || (m->flags & member_convert_line_ends) == 0;
-  f.size = out.decoded_count;
-  f.crc = out.running_crc;
+  f.news = {tells_late(s), complete, m == nullptr || (m->flags & member_convert_line_ends) == 0,
+            out.decoded_count, out.running_crc};
   f.active = 1;
   ++out.finishing_count;
   out.behind.finish_file(out.output.release(), finish);
@@ -168,21 +161,15 @@ InLineFile note_file_written_in_line(EngineState& s) {
   f.path = s.member.member_name;
   f.file = 0;
   f.set_dos_attributes = false;
-  f.tell = false;
+  f.news = {};
   f.active = 1;
   ++out.finishing_count;
   return InLineFile::joined;
 }
 
-void tell_with_finishing_files(EngineState& s, bool complete, bool measured, std::uint64_t size,
-                               std::uint32_t crc) {
+void tell_with_finishing_files(EngineState& s, const OutputState::FileNews& news) {
   OutputState& out = s.out;
-  OutputState::FinishingFile& f = out.finishing[(out.finishing_first + out.finishing_count - 1) % out.finishing.size()];
-  f.tell = true;
-  f.complete = complete;
-  f.measured = measured;
-  f.size = size;
-  f.crc = crc;
+  out.finishing[(out.finishing_first + out.finishing_count - 1) % out.finishing.size()].news = news;
 }
 
 EngineResult take_finished_output(EngineState& s, FinishingFiles which) {

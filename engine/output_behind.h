@@ -45,8 +45,7 @@ InLineFile note_file_written_in_line(EngineState& s);
 
 // For the file that just joined the finishing files: the program that hears
 // of its files late is told of it in its turn, with what is given here.
-void tell_with_finishing_files(EngineState& s, bool complete, bool measured, std::uint64_t size,
-                               std::uint32_t crc);
+void tell_with_finishing_files(EngineState& s, const OutputState::FileNews& news);
 
 // Waits for every file the writer is finishing and takes its outcome,
 // leaving the result for the member loop's next take_finished_output.

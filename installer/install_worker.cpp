@@ -43,7 +43,6 @@
 // ("get_zip_name(%s)" and its result), and a copy of what the engine printed.
 #include "installer/install_worker.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +63,7 @@
 #include "installer/imisc/install_journal.h"
 #include "installer/imisc/install_log.h"
 #include "installer/imisc/member_target.h"
+#include "installer/imisc/path_text.h"
 #include "installer/imisc/space_check.h"
 #include "installer/imisc/uninstall_record.h"
 #include "installer/install_reporter.h"
@@ -242,18 +242,6 @@ std::string with_backslashes(std::string path) {
   return path;
 }
 
-// Whether two paths name the same file as Windows compares names: either
-// separator, any letter case.
-bool same_path(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i] == '/' ? '\\' : a[i]);
-    const auto y = static_cast<unsigned char>(b[i] == '/' ? '\\' : b[i]);
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
-
 // The uninstall record in the destination, from the first member that was
 // installed on: what came before goes into it at once.
 void start_uninstall_record(const char* destination) {
@@ -332,12 +320,11 @@ class OnePassExtraction final : public EngineHooks {
     trace_member("get_zip_name() return=%d\n\n", static_cast<int>(result));
     if (result != ok) {
       const std::string text = take_engine_text();
-      if (!failed_file_.empty() && !same_path(failed_file_, target_)) {
-        failed_ = true;
-        cause_ = std::string(PrintableName(with_backslashes(failed_file_).c_str()).c_str()) + ": " +
-                 engine_reason(text, static_cast<int>(result));
-      }
-      fail(name, engine_reason(text, static_cast<int>(result)));
+      // An earlier member's file found failed behind the decoder is named,
+      // not this member.
+      const std::string failed_file = with_backslashes(failed_file_);
+      const bool earlier_file = !failed_file.empty() && !equal_nocase(failed_file.c_str(), target_.c_str());
+      fail(earlier_file ? failed_file.c_str() : name, engine_reason(text, static_cast<int>(result)));
       install_log().line("member %s -> %s: failed (engine result %d): %s", shown.c_str(),
                          plans_[next_].directory.data(), static_cast<int>(result), one_line(text.c_str()).c_str());
       return false;

@@ -2,6 +2,7 @@
 // runtime's descriptors (binary mode throughout).
 #include "platform/sys_fault.h"
 #include "platform/sys_file.h"
+#include "platform/sys_fsops.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -64,15 +65,9 @@ bool file_status(const char* path, FileStatus& out) {
   return true;
 }
 
+// The same attribute query as the look at a name (missing when it fails).
 PathKind path_kind(const char* path) {
-  // Through the same name as creation uses, or a link named in UTF-8 would
-  // look missing and be written through.
-  const WidePath wide(path);
-  const DWORD attributes = wide.utf8() ? GetFileAttributesW(wide.get()) : GetFileAttributesA(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::missing;
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::link;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::directory;
-  return PathKind::regular;
+  return look_at_name(path).kind;
 }
 
 bool is_same_file(int fd, const char* path) {

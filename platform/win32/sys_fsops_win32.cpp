@@ -69,9 +69,11 @@ bool name_is_acceptable(const char* path) {
 // name is refused for the same two errors as an open would give, and a
 // missing name is known to be missing (the common case: a new file costs
 // no second look, which under a case-insensitive lookup reads the folder).
-// The kind of anything else comes from the same attributes as path_kind's.
+// The kind of anything else comes from the attributes (path_kind asks here).
 NameLook look_at_name(const char* path) {
   NameLook look;
+  // Through the same name as creation uses, or a link named in UTF-8 would
+  // look missing and be written through.
   const WidePath wide(path);
   const DWORD attributes = wide.utf8() ? GetFileAttributesW(wide.get()) : GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
